@@ -1,0 +1,62 @@
+#pragma once
+// The speech engines behind clsDWIXSpeech, one small interface per channel, and the
+// factory that chooses real engines or test doubles in one place.
+//
+//   channel 1  the screen reader's speech (speech-dispatcher here)
+//   channel 2  a second screen reader's automation object (none exists on Linux)
+//   channel 3  the self-voicing voice (espeak-ng here)
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace quillow {
+
+// Channel 1: hand one text to the screen reader's speech. interrupt = true cuts off
+// this program's own speech first. May throw RuntimeError for a broken engine.
+class IScreenReaderEngine {
+public:
+    virtual ~IScreenReaderEngine() = default;
+    virtual void SayString(const QString& text, bool interrupt) = 0;
+};
+
+// Channel 2: the second reader's object, called by name "speakstring".
+class ISecondReaderObject {
+public:
+    virtual ~ISecondReaderObject() = default;
+    virtual void SpeakString(const QString& text) = 0;
+};
+
+// Channel 3: a text-to-speech voice with asynchronous and synchronous speech.
+class ISelfVoiceEngine {
+public:
+    static constexpr int SVSFIsNotXML = 16;
+    static constexpr int SVSFlagsAsync = 1;
+    static constexpr int SRSEDone = 1;
+    static constexpr int SRSEIsSpeaking = 2;
+
+    virtual ~ISelfVoiceEngine() = default;
+    // flags 17 queues the text and returns at once; 16 returns once it has been spoken.
+    virtual std::int32_t Speak(const QString& text, int flags) = 0;
+    // SRSEDone when all queued speech is done, SRSEIsSpeaking otherwise.
+    virtual int RunningState() = 0;
+    // Skips up to count items of the given type ("Sentence"); returns how many.
+    virtual int Skip(const QString& itemType, int count) = 0;
+};
+
+// How engines are made. Each creator may throw (a RuntimeError or any std::exception)
+// when its engine cannot be had; the speech class turns that into its "Init Fail!" path.
+struct SpeechEngineFactory {
+    std::function<std::unique_ptr<IScreenReaderEngine>()> screenReader;
+    std::function<std::unique_ptr<ISecondReaderObject>()> secondReader;
+    std::function<std::unique_ptr<ISelfVoiceEngine>()> selfVoice;
+};
+
+// The factory every new clsDWIXSpeech uses. The program installs the real engines;
+// tests install doubles. Until something is installed, the real engines are used.
+const SpeechEngineFactory& SpeechEngines();
+void SetSpeechEngines(SpeechEngineFactory factory);
+
+} // namespace quillow

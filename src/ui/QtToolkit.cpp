@@ -1,0 +1,76 @@
+#include "ui/QtToolkit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quillow {
+
+int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? AppTitle : title);
+    box.setText(text);
+    if (style & vbQuestion)
+        box.setIcon(QMessageBox::Question);
+    else if (style & vbInformation)
+        box.setIcon(QMessageBox::Information);
+    else
+        box.setIcon(QMessageBox::NoIcon);
+    if ((style & 7) == vbYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? vbYes : vbNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return vbOK;
+}
+
+QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title.isEmpty() ? AppTitle : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(QString());
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+void QtToolkit::Repaint(QWidget* window) {
+    if (window)
+        window->repaint();
+    // Let the window system show the new frame before the caller blocks on a sound.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtToolkit::End(int exitCode) {
+    RunEndHooks();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
+QString QtToolkit::AppPath() { return QCoreApplication::applicationDirPath(); }
+
+int QtToolkit::VersionMajor() { return QUILLOW_VERSION_MAJOR; }
+int QtToolkit::VersionMinor() { return QUILLOW_VERSION_MINOR; }
+
+void QtToolkit::ReportError(const RuntimeError& error) {
+    const QString report = error.Report();
+    std::fprintf(stderr, "Quillow: %s\n", report.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox box(QMessageBox::Critical, AppTitle, report, QMessageBox::Ok);
+        box.exec();
+    }
+    QtToolkit::End(1);
+}
+
+} // namespace quillow
