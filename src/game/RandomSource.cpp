@@ -22,9 +22,9 @@ MixingRandomSource::MixingRandomSource(std::uint64_t initialState) : engine_(ini
 void MixingRandomSource::Reseed(float secondsSinceMidnight) {
     // Fold the clock value, a re-seed counter and fresh output of the engine into a new
     // seed: the same clock value twice never replays the same sequence.
-    std::uint64_t mix = engine_() ^ (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(
-                                         secondsSinceMidnight))
-                                     << 17);
+    std::uint64_t mix =
+        engine_() ^
+        (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(secondsSinceMidnight)) << 17);
     mix ^= ++reseeds_ * 0x9E3779B97F4A7C15ull;
     std::seed_seq seq{static_cast<std::uint32_t>(mix), static_cast<std::uint32_t>(mix >> 32)};
     engine_.seed(seq);
@@ -46,11 +46,21 @@ std::unique_ptr<IClock>& ClockSlot() {
 }
 } // namespace
 
-IRandomSource& Randomizer() { return *RandomSlot(); }
-IClock& Clock() { return *ClockSlot(); }
-void SetRandomSource(std::unique_ptr<IRandomSource> source) { RandomSlot() = std::move(source); }
-void SetClock(std::unique_ptr<IClock> clock) { ClockSlot() = std::move(clock); }
+IRandomSource& Randomizer() {
+    return *RandomSlot();
+}
+IClock& Clock() {
+    return *ClockSlot();
+}
+void SetRandomSource(std::unique_ptr<IRandomSource> source) {
+    RandomSlot() = std::move(source);
+}
+void SetClock(std::unique_ptr<IClock> clock) {
+    ClockSlot() = std::move(clock);
+}
 
-void ReseedFromClock() { Randomizer().Reseed(Clock().SecondsSinceMidnight()); }
+void ReseedFromClock() {
+    Randomizer().Reseed(Clock().SecondsSinceMidnight());
+}
 
 } // namespace quillow

@@ -22,11 +22,13 @@ QString ErrorText(int number) {
 }
 
 RuntimeError::RuntimeError(int number, QString detail)
-    : std::runtime_error(QStringLiteral("Run-time error %1: %2").arg(number).arg(ErrorText(number)).toStdString()),
+    : std::runtime_error(
+          QStringLiteral("Run-time error %1: %2").arg(number).arg(ErrorText(number)).toStdString()),
       number_(number), detail_(std::move(detail)) {}
 
 QString RuntimeError::Report() const {
-    QString text = QStringLiteral("Run-time error '%1':\n\n%2").arg(number_).arg(ErrorText(number_));
+    QString text =
+        QStringLiteral("Run-time error '%1':\n\n%2").arg(number_).arg(ErrorText(number_));
     if (!detail_.isEmpty())
         text += QStringLiteral("\n\n") + detail_;
     return text;

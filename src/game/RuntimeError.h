@@ -63,6 +63,8 @@ inline std::int32_t Mul32(std::int32_t a, std::int32_t b) {
 // Booleans of the game are 16-bit: true is -1, false is 0.
 constexpr std::int16_t True16 = -1;
 constexpr std::int16_t False16 = 0;
-inline std::int16_t ToBool16(bool b) { return b ? True16 : False16; }
+inline std::int16_t ToBool16(bool b) {
+    return b ? True16 : False16;
+}
 
 } // namespace quillow

@@ -17,8 +17,12 @@ namespace {
 constexpr char kQuote = '"';
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // The shared entry grammar over a byte range. Returns false when nothing is left.
 // afterComma remembers that the previous entry ended at a comma, so an entry (perhaps
@@ -168,8 +172,8 @@ PuzzleEntryReader::PuzzleEntryReader(QByteArray bytes) : bytes_(std::move(bytes)
 std::string PuzzleEntryReader::ReadEntryBytes() {
     std::string entry;
     std::size_t pos = static_cast<std::size_t>(pos_);
-    if (!ParseEntry(bytes_.constData(), static_cast<std::size_t>(bytes_.size()), pos,
-                    afterComma_, entry))
+    if (!ParseEntry(bytes_.constData(), static_cast<std::size_t>(bytes_.size()), pos, afterComma_,
+                    entry))
         throw RuntimeError(ErrInputPastEndOfFile);
     pos_ = static_cast<qsizetype>(pos);
     return entry;
@@ -180,7 +184,9 @@ QString PuzzleEntryReader::ReadEntry() {
     return DecodePuzzleText(QByteArray(entry.data(), static_cast<qsizetype>(entry.size())), utf8_);
 }
 
-bool PuzzleEntryReader::AtEnd() const { return pos_ >= bytes_.size() && !afterComma_; }
+bool PuzzleEntryReader::AtEnd() const {
+    return pos_ >= bytes_.size() && !afterComma_;
+}
 
 bool PuzzleEntryReader::ReadFirstEntry(std::FILE* file, std::string& entry) {
     std::string buffer;
@@ -208,9 +214,8 @@ std::int16_t ToCount(const QString& word) {
     const double value = word.toDouble(&ok);
     static const QString allowed = QStringLiteral("+-.0123456789");
     const bool plainNumber =
-        ok && !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) {
-            return allowed.contains(c);
-        });
+        ok && !word.isEmpty() &&
+        std::all_of(word.begin(), word.end(), [](QChar c) { return allowed.contains(c); });
     if (!plainNumber)
         throw RuntimeError(ErrTypeMismatch);
     return Checked16(static_cast<long long>(std::nearbyint(std::clamp(value, -1e9, 1e9))));
@@ -255,14 +260,14 @@ PuzzleRecord LoadPuzzle(const QString& puzzleFolder) {
             throw RuntimeError(ErrInputPastEndOfFile,
                                PuzzleFileDetail(displayName, QStringLiteral("the file is empty")));
         if (entry != "QUILLOW/PDATA/1.x")
-            throw RuntimeError(ErrBadPuzzleFile,
-                               PuzzleFileDetail(displayName,
-                                                QStringLiteral("wrong header (the first line must "
-                                                               "be \"QUILLOW/PDATA/1.x\")")));
+            throw RuntimeError(
+                ErrBadPuzzleFile,
+                PuzzleFileDetail(displayName, QStringLiteral("wrong header (the first line must "
+                                                             "be \"QUILLOW/PDATA/1.x\")")));
         if (names.size() >= 32767)
-            throw RuntimeError(ErrOverflow,
-                               QStringLiteral("More than 32767 puzzle files in \"%1\".")
-                                   .arg(puzzleFolder));
+            throw RuntimeError(
+                ErrOverflow,
+                QStringLiteral("More than 32767 puzzle files in \"%1\".").arg(puzzleFolder));
         names.emplace_back(name);
     }
     // The listing order only decides which number names which file; sort it so that a
@@ -331,7 +336,8 @@ PuzzleRecord LoadPuzzle(const QString& puzzleFolder) {
     const auto s = static_cast<long long>(std::floor(Randomizer().Next() * count));
     for (long long skipped = 0; skipped < s; ++skipped)
         read(QStringLiteral("the file ends before puzzle entry %1").arg(skipped + 1));
-    record.Solution = read(QStringLiteral("the file ends before puzzle entry %1").arg(std::max(s, 0LL) + 1));
+    record.Solution =
+        read(QStringLiteral("the file ends before puzzle entry %1").arg(std::max(s, 0LL) + 1));
     return record;
 }
 

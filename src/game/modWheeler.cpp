@@ -13,10 +13,28 @@ constexpr SpinResult Money(std::int16_t value, std::int16_t freeSpin = 0) {
 
 const std::array<SpinResult, 24>& WheelSegments() {
     static constexpr std::array<SpinResult, 24> segments{
-        Money(200),  Money(200), Money(200), Money(300), Money(300), Money(300),
-        Money(300, T), Money(400), Money(400), Money(450), Money(500), Money(500),
-        Money(550),  Money(600), Money(600), Money(650), Money(700), Money(700),
-        Money(700, T), Money(800), Money(900), Money(2500),
+        Money(200),
+        Money(200),
+        Money(200),
+        Money(300),
+        Money(300),
+        Money(300),
+        Money(300, T),
+        Money(400),
+        Money(400),
+        Money(450),
+        Money(500),
+        Money(500),
+        Money(550),
+        Money(600),
+        Money(600),
+        Money(650),
+        Money(700),
+        Money(700),
+        Money(700, T),
+        Money(800),
+        Money(900),
+        Money(2500),
         SpinResult{0, T, 0, 0}, // lose a turn
         SpinResult{0, 0, T, 0}, // bankrupt
     };

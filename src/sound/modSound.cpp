@@ -15,8 +15,12 @@ std::unique_ptr<ISoundDevice>& Slot() {
 }
 } // namespace
 
-ISoundDevice& SoundDevice() { return *Slot(); }
-void SetSoundDevice(std::unique_ptr<ISoundDevice> device) { Slot() = std::move(device); }
+ISoundDevice& SoundDevice() {
+    return *Slot();
+}
+void SetSoundDevice(std::unique_ptr<ISoundDevice> device) {
+    Slot() = std::move(device);
+}
 
 namespace modSound {
 

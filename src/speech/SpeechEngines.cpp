@@ -25,7 +25,11 @@ SpeechEngineFactory& Slot() {
 }
 } // namespace
 
-const SpeechEngineFactory& SpeechEngines() { return Slot(); }
-void SetSpeechEngines(SpeechEngineFactory factory) { Slot() = std::move(factory); }
+const SpeechEngineFactory& SpeechEngines() {
+    return Slot();
+}
+void SetSpeechEngines(SpeechEngineFactory factory) {
+    Slot() = std::move(factory);
+}
 
 } // namespace quillow

@@ -26,7 +26,11 @@ void clsDWIXSpeech::SayText(const QString& Text, std::int16_t Interrupt, bool On
 }
 
 void clsDWIXSpeech::Interrupt() {}
-bool clsDWIXSpeech::StartWE() { return false; }
-bool clsDWIXSpeech::StartSAPI() { return false; }
+bool clsDWIXSpeech::StartWE() {
+    return false;
+}
+bool clsDWIXSpeech::StartSAPI() {
+    return false;
+}
 
 } // namespace quillow

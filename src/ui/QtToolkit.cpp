@@ -57,10 +57,16 @@ void QtToolkit::End(int exitCode) {
     std::_Exit(exitCode);
 }
 
-QString QtToolkit::AppPath() { return QCoreApplication::applicationDirPath(); }
+QString QtToolkit::AppPath() {
+    return QCoreApplication::applicationDirPath();
+}
 
-int QtToolkit::VersionMajor() { return QUILLOW_VERSION_MAJOR; }
-int QtToolkit::VersionMinor() { return QUILLOW_VERSION_MINOR; }
+int QtToolkit::VersionMajor() {
+    return QUILLOW_VERSION_MAJOR;
+}
+int QtToolkit::VersionMinor() {
+    return QUILLOW_VERSION_MINOR;
+}
 
 void QtToolkit::ReportError(const RuntimeError& error) {
     const QString report = error.Report();

@@ -18,10 +18,16 @@ std::vector<std::function<void()>>& EndHooks() {
 }
 } // namespace
 
-IToolkit& Toolkit() { return *Slot(); }
-void SetToolkit(std::unique_ptr<IToolkit> toolkit) { Slot() = std::move(toolkit); }
+IToolkit& Toolkit() {
+    return *Slot();
+}
+void SetToolkit(std::unique_ptr<IToolkit> toolkit) {
+    Slot() = std::move(toolkit);
+}
 
-void AtEnd(std::function<void()> hook) { EndHooks().push_back(std::move(hook)); }
+void AtEnd(std::function<void()> hook) {
+    EndHooks().push_back(std::move(hook));
+}
 
 void RunEndHooks() {
     auto hooks = std::move(EndHooks());

@@ -1,7 +1,24 @@
-// Quillow: a spoken phrase-guessing game with a spinning wheel.
+// Quillow: a spoken phrase-guessing game with a spinning wheel, for blind and
+// low-vision players. The program hands over to the game's start-up at once; from
+// then on the main window's events drive the game.
+
+#include "game/modQuillow.h"
+#include "ui/Toolkit.h"
+
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A speech server that goes away must not take the game with it.
+    std::signal(SIGPIPE, SIG_IGN);
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quillow"));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2").arg(QUILLOW_VERSION_MAJOR).arg(QUILLOW_VERSION_MINOR));
+    QApplication::setQuitOnLastWindowClosed(false); // the game ends itself, after its farewell
+
+    quillow::Guarded(quillow::modQuillow::Main);
+    return app.exec();
 }

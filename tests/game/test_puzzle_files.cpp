@@ -124,8 +124,8 @@ TEST_F(PuzzleFolder, CountEntries) {
         EXPECT_EQ(Load().Solution, "P5") << entry;
     }
     const std::pair<QString, int> bad[] = {
-        {"TP5", 254}, {"tp 5", 254}, {"TP", 13}, {"TP five", 13}, {"TP 0x5", 13},
-        {"TP 32768", 6}, {"TP -32769", 6},
+        {"TP5", 254},   {"tp 5", 254},   {"TP", 13},       {"TP five", 13},
+        {"TP 0x5", 13}, {"TP 32768", 6}, {"TP -32769", 6},
     };
     for (const auto& [entry, number] : bad) {
         WriteLines("a.qlz", {H, "C X", entry, "P1"});
@@ -193,7 +193,8 @@ TEST_F(PuzzleFolder, DecodesWindows1252AndUtf8) {
     EXPECT_EQ(r.Category, QStringLiteral("Café"));
     EXPECT_EQ(r.Solution, QStringLiteral("CAFÉ €"));
 
-    Write("a.qlz", QStringLiteral("\uFEFFQUILLOW/PDATA/1.x\r\nC Café\r\nTP 1\r\nNAÏVE\r\n").toUtf8());
+    Write("a.qlz",
+          QStringLiteral("\uFEFFQUILLOW/PDATA/1.x\r\nC Café\r\nTP 1\r\nNAÏVE\r\n").toUtf8());
     r = Load();
     EXPECT_EQ(r.Category, QStringLiteral("Café"));
     EXPECT_EQ(r.Solution, QStringLiteral("NAÏVE"));

@@ -26,8 +26,8 @@ TEST(Wheel, SegmentsCarryExactlyTheirFields) {
         EXPECT_FALSE(s.FreeSpin && s.Value != 300 && s.Value != 700);
         EXPECT_FALSE((s.LoseTurn || s.Bankrupt) && (s.Value != 0 || s.FreeSpin));
     }
-    EXPECT_EQ(moneyTotal, 3 * 200 + 4 * 300 + 800 + 450 + 1000 + 550 + 1200 + 650 + 2100 + 800 +
-                              900 + 2500);
+    EXPECT_EQ(moneyTotal,
+              3 * 200 + 4 * 300 + 800 + 450 + 1000 + 550 + 1200 + 650 + 2100 + 800 + 900 + 2500);
 }
 
 TEST(Wheel, TypeZeroAndOneShareTheTableOtherTypesDrawNothing) {

@@ -3,11 +3,15 @@
 namespace quillow::testing {
 
 namespace {
-std::string Quoted(const QString& text) { return "\"" + Utf8(text) + "\""; }
+std::string Quoted(const QString& text) {
+    return "\"" + Utf8(text) + "\"";
+}
 } // namespace
 
 int RecordingToolkit::MsgBox(const QString& text, int style, const QString& title) {
-    const char* icon = (style & vbQuestion) ? "question" : (style & vbInformation) ? "info" : "none";
+    const char* icon = (style & vbQuestion)      ? "question"
+                       : (style & vbInformation) ? "info"
+                                                 : "none";
     const bool yesNo = (style & 7) == vbYesNo;
     int answer = vbOK;
     if (yesNo) {
@@ -33,7 +37,9 @@ QString RecordingToolkit::InputBox(const QString& prompt, const QString& title) 
     return answer;
 }
 
-void RecordingToolkit::Repaint(QWidget*) { ++repaints; }
+void RecordingToolkit::Repaint(QWidget*) {
+    ++repaints;
+}
 
 void RecordingToolkit::End(int exitCode) {
     ended = true;

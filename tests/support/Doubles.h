@@ -16,8 +16,8 @@ namespace quillow::testing {
 // Answers boxes from a script (OK, or Yes when nothing is scripted) and records them.
 class RecordingToolkit : public IToolkit {
 public:
-    std::deque<int> msgBoxAnswers;     // vbYes / vbNo for Yes/No boxes
-    std::deque<QString> inputAnswers;  // typed answers; none scripted means cancelled
+    std::deque<int> msgBoxAnswers;    // vbYes / vbNo for Yes/No boxes
+    std::deque<QString> inputAnswers; // typed answers; none scripted means cancelled
     QString appPath = QStringLiteral("/opt/quillow");
     int repaints = 0;
     bool ended = false;
@@ -63,7 +63,9 @@ public:
 };
 
 // The draw that lands on 1-based segment s of the wheel (or item s of n).
-inline double DrawFor(int s, int n = 24) { return (s - 0.5) / n; }
+inline double DrawFor(int s, int n = 24) {
+    return (s - 0.5) / n;
+}
 
 // Installs the recording doubles for the life of the object and clears the transcript.
 class Doubles {

@@ -19,6 +19,8 @@ Transcript& Recorded() {
     return transcript;
 }
 
-std::string Utf8(const QString& text) { return text.toStdString(); }
+std::string Utf8(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace quillow::testing

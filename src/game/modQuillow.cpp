@@ -1,0 +1,140 @@
+#include "game/modQuillow.h"
+
+#include "game/RuntimeError.h"
+#include "sound/modSound.h"
+#include "speech/clsDWIXSpeech.h"
+#include "ui/Toolkit.h"
+#include "ui/Windows.h"
+#include "ui/frmMain.h"
+#include "ui/frmSplash.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+
+namespace quillow::modQuillow {
+
+PuzzleRecord CurrentPuzzle;
+SpinResult LastSpin;
+QString GuessedLetters;
+std::int16_t WheelSpun = False16;
+
+void Say(const QString& text) {
+    frmMain::Instance().SpeechInterface->SayText(text, 0, false, false);
+}
+
+void Main() {
+    frmMain& main = frmMain::Instance(); // loads the window without showing it
+    modSound::SoundEnabled = True16;
+    modSound::PlaySound(QStringLiteral("intro.wav"), False16);
+    frmSplash::Splash();
+    main.frmPuzzle->hide();
+    main.show();
+    CurrentPuzzle = modPuzzler::LoadPuzzle(Toolkit().AppPath() + QStringLiteral("/Puzzles/"));
+    ShowNewPuzzle();
+}
+
+void ShowNewPuzzle() {
+    frmMain& main = frmMain::Instance();
+    main.frmPuzzle->hide();
+    Toolkit().Repaint(&main);
+    main.txtPuzzle->setPlainText(modPuzzler::MaskPuzzle(CurrentPuzzle.Solution));
+    main.txtCategory->setText(CurrentPuzzle.Category);
+    modSound::PlaySound(QStringLiteral("newpuzzle.wav"), False16);
+    Say(QStringLiteral("The category is, ") + main.txtCategory->text());
+    ReadPuzzle(main.txtPuzzle->toPlainText());
+    main.frmPuzzle->show();
+}
+
+QString SpokenCharacter(QChar c) {
+    const QChar lower = QString(c).toLower().front();
+    switch (lower.unicode()) {
+    case u'_':
+        return QStringLiteral("Blank.");
+    case u'-':
+        return QStringLiteral("Hyphen.");
+    case u'&':
+        return QStringLiteral("Ampersand.");
+    case u' ':
+        return QStringLiteral("Space.");
+    case u'\'':
+        return QStringLiteral("Apostrophe.");
+    case u',':
+        return QStringLiteral("Comma.");
+    case u'a':
+        return QStringLiteral("ay.");
+    default:
+        return QString(c).toUpper() + u'.';
+    }
+}
+
+void ReadPuzzle(QString Text) {
+    Say(QStringLiteral("The current puzzle is. "));
+    const std::int16_t length = Checked16(Text.size());
+    for (std::int16_t i = 0; i < length; ++i)
+        Say(SpokenCharacter(Text[i]));
+}
+
+void SetSpinState(std::int16_t Spun) {
+    frmMain& main = frmMain::Instance();
+    if (Spun)
+        main.cmdSpin->setEnabled(false);
+    if (!Spun) {
+        main.cmdSpin->setEnabled(true);
+        CheckPuzzle();
+    }
+    WheelSpun = Spun;
+}
+
+std::int16_t HasSpun() {
+    return WheelSpun;
+}
+
+void CheckPuzzle() {
+    frmMain& main = frmMain::Instance();
+    const QString display = main.txtPuzzle->toPlainText();
+    if (modPuzzler::CountLetter(display, QStringLiteral("_")) == 0) {
+        Toolkit().MsgBox(QStringLiteral("All letters in this puzzle have been revealed! The "
+                                        "solution to the puzzle is: ") +
+                             display.toLower(),
+                         vbOKOnly | vbInformation, QStringLiteral("Puzzle Solved"));
+        EndGame();
+    }
+
+    const std::int16_t hiddenLetters = modPuzzler::CountLetter(display, QStringLiteral("_"));
+    std::int16_t hiddenVowels = 0;
+    for (const char* vowel : {"A", "E", "I", "O", "U"}) {
+        const std::int16_t inSolution =
+            modPuzzler::CountLetter(CurrentPuzzle.Solution, QString::fromLatin1(vowel));
+        const std::int16_t shown = modPuzzler::CountLetter(display, QString::fromLatin1(vowel));
+        hiddenVowels = Add16(hiddenVowels, Checked16(inSolution - shown));
+    }
+    if (main.cmdSpin->isEnabled() && hiddenLetters == hiddenVowels) {
+        Toolkit().MsgBox(QStringLiteral("Only vowels remain in the puzzle!"),
+                         vbOKOnly | vbInformation, QStringLiteral("Vowels"));
+        main.cmdSpin->setEnabled(false);
+    }
+}
+
+void EndGame() {
+    frmMain& main = frmMain::Instance();
+    main.frmPuzzle->hide();
+    Toolkit().MsgBox(QStringLiteral("Your final winnings are: ") + main.txtMoney->text(),
+                     vbOKOnly | vbInformation, QStringLiteral("Final Winnings"));
+    UnloadAllWindows();
+    Toolkit().End(0);
+    // End() never returns; should a toolkit ever return, nothing of the caller may run.
+    std::abort();
+}
+
+void ResetState() {
+    CurrentPuzzle = {};
+    LastSpin = {};
+    GuessedLetters.clear();
+    WheelSpun = False16;
+}
+
+} // namespace quillow::modQuillow

@@ -1,0 +1,431 @@
+#include "ui/frmMain.h"
+
+#include "game/RuntimeError.h"
+#include "game/modQuillow.h"
+#include "sound/modSound.h"
+#include "ui/GameIcon.h"
+#include "ui/Toolkit.h"
+#include "ui/Windows.h"
+#include "ui/frmSplash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace quillow {
+
+using modQuillow::Say;
+using modSound::PlaySound;
+
+namespace {
+
+frmMain* instance = nullptr;
+
+// The window was designed in twips; 15 twips make a pixel.
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+constexpr std::int32_t VowelPrice = 250;
+
+bool IsVowelKey(std::int16_t keyCode) {
+    return keyCode == 65 || keyCode == 69 || keyCode == 73 || keyCode == 79 || keyCode == 85;
+}
+
+void Refuse(const QString& text) {
+    PlaySound(QStringLiteral("loseturn.wav"), False16);
+    Say(text);
+}
+
+const QString QuickHelpText =
+    QStringList{
+        QStringLiteral("Quick Help"),
+        QString(),
+        QStringLiteral("To spin, press Space."),
+        QStringLiteral("To choose a letter, press it after spinning the wheel."),
+        QStringLiteral("To buy a vowel, press it BEFORE spinning the wheel."),
+        QStringLiteral("F5: Speak current assets"),
+        QStringLiteral("F6: Speak number of free spins"),
+        QStringLiteral("F7: Speak current puzzle category"),
+        QStringLiteral("F8: Read current puzzle"),
+    }
+        .join(QStringLiteral("\r\n"));
+
+} // namespace
+
+frmMain& frmMain::Instance() {
+    if (!instance) {
+        instance = new frmMain;
+        instance->Form_Load();
+    }
+    return *instance;
+}
+
+bool frmMain::IsLoaded() {
+    return instance != nullptr;
+}
+
+void frmMain::Unload() {
+    if (!instance)
+        return;
+    frmMain* window = instance;
+    window->unloading_ = true;
+    window->Form_Unload();
+    instance = nullptr;
+    window->hide();
+    window->deleteLater();
+}
+
+void frmMain::Discard() {
+    delete instance;
+    instance = nullptr;
+}
+
+frmMain::frmMain() {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Quillow"));
+    setWindowIcon(GameIcon());
+    BuildControls();
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (instance == this)
+        instance = nullptr;
+}
+
+void frmMain::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setMinimumSize(6945 / 15, 3510 / 15);
+    setCentralWidget(client);
+
+    frmPuzzle = new QGroupBox(QStringLiteral("Puzzle"), client);
+    frmPuzzle->setGeometry(Twips(120, 120, 6615, 3255));
+
+    Label1 = new QLabel(QStringLiteral("Current Puzzle"), frmPuzzle);
+    Label1->setGeometry(Twips(480, 360, 1575, 255));
+
+    txtPuzzle = new QPlainTextEdit(frmPuzzle);
+    txtPuzzle->setGeometry(Twips(480, 600, 3855, 975));
+    txtPuzzle->setReadOnly(true);
+    txtPuzzle->setTabChangesFocus(true);
+    txtPuzzle->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPointSizeF(9.75);
+    txtPuzzle->setFont(courier);
+    txtPuzzle->setAccessibleName(QStringLiteral("Current Puzzle"));
+    Label1->setBuddy(txtPuzzle);
+
+    Label2 = new QLabel(QStringLiteral("Puzzle Category"), frmPuzzle);
+    Label2->setGeometry(Twips(480, 1800, 1215, 255));
+
+    txtCategory = new QLineEdit(frmPuzzle);
+    txtCategory->setGeometry(Twips(480, 2040, 3855, 285));
+    txtCategory->setReadOnly(true);
+    txtCategory->setAccessibleName(QStringLiteral("Puzzle Category"));
+    Label2->setBuddy(txtCategory);
+
+    cmdSolve = new QPushButton(QStringLiteral("Solve the Puzzle"), frmPuzzle);
+    cmdSolve->setGeometry(Twips(480, 2520, 1815, 375));
+
+    Label3 = new QLabel(QStringLiteral("Your Assets"), frmPuzzle);
+    Label3->setGeometry(Twips(4560, 360, 1095, 255));
+
+    txtMoney = new QLineEdit(QStringLiteral("$0"), frmPuzzle);
+    txtMoney->setGeometry(Twips(4560, 600, 1575, 285));
+    txtMoney->setReadOnly(true);
+    txtMoney->setAccessibleName(QStringLiteral("Your Assets"));
+    Label3->setBuddy(txtMoney);
+
+    frmWheel = new QGroupBox(QStringLiteral("Wheel"), frmPuzzle);
+    frmWheel->setGeometry(Twips(4560, 960, 1815, 1335));
+
+    cmdSpin = new QPushButton(QStringLiteral("Spin Wheel"), frmWheel);
+    cmdSpin->setGeometry(Twips(240, 240, 1335, 615));
+
+    lblWheel = new QLabel(frmWheel);
+    lblWheel->setGeometry(Twips(240, 960, 1335, 255));
+    lblWheel->setAccessibleName(QStringLiteral("Last spin"));
+
+    // Focus order: puzzle, Spin, Solve, category, money.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtPuzzle, cmdSpin, cmdSolve, txtCategory, txtMoney})
+        w->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(txtPuzzle, cmdSpin);
+    setTabOrder(cmdSpin, cmdSolve);
+    setTabOrder(cmdSolve, txtCategory);
+    setTabOrder(txtCategory, txtMoney);
+
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuCheat = menuBar()->addMenu(QStringLiteral("&Cheat"));
+    mnuCReveal = mnuCheat->addAction(QStringLiteral("Reveal Answer"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHAbout = mnuHelp->addAction(QStringLiteral("&About..."));
+
+    connect(cmdSpin, &QPushButton::clicked, this, [this] { Guarded([this] { cmdSpin_Click(); }); });
+    connect(cmdSolve, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdSolve_Click(); }); });
+    connect(mnuFExit, &QAction::triggered, this, [this] { Guarded([this] { mnuFExit_Click(); }); });
+    connect(mnuCReveal, &QAction::triggered, this,
+            [this] { Guarded([this] { mnuCReveal_Click(); }); });
+    connect(mnuHAbout, &QAction::triggered, this,
+            [this] { Guarded([this] { mnuHAbout_Click(); }); });
+}
+
+// --- Loading and unloading -------------------------------------------------------------
+
+void frmMain::Form_Load() {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    SpeechInterface = std::make_unique<clsDWIXSpeech>();
+    SpeechInterface->SetSpeechType(1);
+    modSound::SoundEnabled = True16;
+}
+
+void frmMain::Form_Unload() {
+    Say(QStringLiteral("Thanks for playing Quillow. Exiting program."));
+    PlaySound(QStringLiteral("exit.wav"), False16);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    // The close box: the same farewell as File, Exit, then the program ends.
+    event->ignore();
+    Guarded([] {
+        UnloadAllWindows();
+        Toolkit().End(0);
+    });
+}
+
+// --- Menus -------------------------------------------------------------------------------
+
+void frmMain::mnuFExit_Click() {
+    Unload();
+    Toolkit().End(0);
+}
+
+void frmMain::mnuCReveal_Click() {
+    Toolkit().MsgBox(QStringLiteral("The puzzle solution is:\r\n") +
+                         modQuillow::CurrentPuzzle.Solution.toUpper(),
+                     vbOKOnly, QString());
+}
+
+void frmMain::mnuHAbout_Click() {
+    frmSplash::AboutBox();
+}
+
+// --- Keys ----------------------------------------------------------------------------------
+
+std::int16_t frmMain::KeyCodeOf(int qtKey) {
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return static_cast<std::int16_t>(112 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Backspace:
+        return 8;
+    default:
+        break;
+    }
+    // Letters, digits and Space carry their upper-case character code.
+    if (qtKey >= 0x20 && qtKey <= 0x7e)
+        return static_cast<std::int16_t>(QChar(qtKey).toUpper().unicode());
+    return 0;
+}
+
+std::int16_t frmMain::ShiftOf(Qt::KeyboardModifiers modifiers) {
+    return static_cast<std::int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0) |
+                                     ((modifiers & Qt::ControlModifier) ? 2 : 0) |
+                                     ((modifiers & Qt::AltModifier) ? 4 : 0));
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false; // a held key repeats presses and releases; only the real ones count
+    if (type == QEvent::KeyPress) {
+        keysDown_.insert(key->key());
+        return false;
+    }
+    // Only a release whose press this window saw: the key that closed a message box
+    // must not act again here.
+    if (keysDown_.erase(key->key()) == 0)
+        return false;
+    const std::int16_t code = KeyCodeOf(key->key());
+    const std::int16_t shift = ShiftOf(key->modifiers());
+    Guarded([this, code, shift] { Form_KeyUp(code, shift); });
+    return false; // the focused control still sees the key
+}
+
+void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looked at*/) {
+    switch (KeyCode) {
+    case 112: // F1
+        Toolkit().MsgBox(QuickHelpText, vbOKOnly | vbInformation, QStringLiteral("Quick Help"));
+        return;
+    case 116: // F5
+        Say(QStringLiteral("You currently have ") + txtMoney->text());
+        return;
+    case 117: // F6
+        Say(QStringLiteral("You have ") + QString::number(FreeSpins) +
+            QStringLiteral(" free spins."));
+        return;
+    case 118: // F7
+        Say(QStringLiteral("The current category is: ") + txtCategory->text());
+        return;
+    case 119: // F8
+        modQuillow::ReadPuzzle(txtPuzzle->toPlainText());
+        return;
+    default:
+        break;
+    }
+
+    const QString letter(QChar(static_cast<char16_t>(KeyCode)));
+    const QString lower = letter.toLower();
+
+    if (IsVowelKey(KeyCode)) {
+        if (modQuillow::HasSpun()) {
+            Refuse(modQuillow::GuessedLetters.contains(lower)
+                       ? QStringLiteral("That letter has already been picked.")
+                       : QStringLiteral("You can't choose a vowel."));
+            return;
+        }
+        // Buying a vowel that is already showing would cost money and reveal nothing.
+        if (modQuillow::GuessedLetters.contains(lower)) {
+            Refuse(QStringLiteral("That letter has already been picked."));
+            return;
+        }
+        if (CurrentAssets < VowelPrice) {
+            Refuse(QStringLiteral("You don't have enough money to buy a vowel."));
+            return;
+        }
+        const int answer =
+            Toolkit().MsgBox(QStringLiteral("Are you sure you want to buy an ") + letter + u'?',
+                             vbYesNo | vbQuestion, QStringLiteral("Buy a Vowel"));
+        if (answer != vbYes)
+            return;
+        CurrentAssets = Sub32(CurrentAssets, VowelPrice);
+        ShowMoney();
+        PickLetter(KeyCode);
+        modQuillow::CheckPuzzle();
+        return;
+    }
+
+    // Consonants: called after a money spin.
+    if (!modQuillow::HasSpun())
+        return;
+    if (KeyCode < 65 || KeyCode > 90)
+        return;
+    if (modQuillow::GuessedLetters.contains(lower)) {
+        Refuse(QStringLiteral("That letter has already been picked."));
+        return;
+    }
+    PickLetter(KeyCode);
+    const std::int16_t count = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
+    // The winnings of one call are counted in 32 bits: a letter found 14 times on the
+    // 2500 segment pays in full.
+    CurrentAssets = Add32(CurrentAssets, Mul32(count, modQuillow::LastSpin.Value));
+    ShowMoney();
+    modQuillow::SetSpinState(False16);
+}
+
+// --- Moves ---------------------------------------------------------------------------------
+
+void frmMain::ShowMoney() {
+    txtMoney->setText(u'$' + QString::number(CurrentAssets));
+}
+
+void frmMain::cmdSpin_Click() {
+    Say(QStringLiteral("Spinning the wheel."));
+    PlaySound(QStringLiteral("spin.wav"), False16);
+    modQuillow::LastSpin = modWheeler::SpinWheel(0);
+    const SpinResult& spin = modQuillow::LastSpin;
+    if (spin.Bankrupt) {
+        PlaySound(QStringLiteral("bankrupt.wav"), False16);
+        Say(QStringLiteral("Sorry, you have gone bankrupt!"));
+        CurrentAssets = 0;
+        txtMoney->setText(QStringLiteral("$0"));
+        lblWheel->setText(QStringLiteral("BANKRUPT"));
+    } else if (spin.LoseTurn) {
+        PlaySound(QStringLiteral("loseturn.wav"), False16);
+        Say(QStringLiteral("Sorry, you lose a turn!"));
+        lblWheel->setText(QStringLiteral("LOSE A TURN"));
+    } else {
+        if (spin.Value > 999)
+            PlaySound(QStringLiteral("applause.wav"), False16);
+        Say(QString::number(spin.Value) + QStringLiteral(" dollars."));
+        lblWheel->setText(u'$' + QString::number(spin.Value));
+        modQuillow::SetSpinState(True16);
+    }
+}
+
+void frmMain::PickLetter(std::int16_t KeyCode) {
+    const QString letter = QString(QChar(static_cast<char16_t>(KeyCode))).toUpper();
+    txtPuzzle->setPlainText(modPuzzler::RevealLetter(txtPuzzle->toPlainText(),
+                                                     modQuillow::CurrentPuzzle.Solution, letter));
+    modQuillow::GuessedLetters += letter.toLower();
+    const std::int16_t count = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
+    if (count == 0) {
+        Say(QStringLiteral("There are no ") + letter + QStringLiteral("'s."));
+        PlaySound(QStringLiteral("wrong.wav"), False16);
+        return;
+    }
+    Say(QStringLiteral("There are ") + QString::number(count) + u' ' + letter +
+        QStringLiteral("'s."));
+    const std::int16_t reveals = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
+    for (std::int16_t i = 0; i < reveals; ++i)
+        PlaySound(QStringLiteral("reveal.wav"), False16);
+    PlaySound(QStringLiteral("applause.wav"), False16);
+    if (modQuillow::LastSpin.FreeSpin) {
+        // Tokens are only counted and reported; the count stops at its largest value.
+        if (FreeSpins < std::numeric_limits<std::int16_t>::max())
+            ++FreeSpins;
+        Say(QStringLiteral("You get a Free Spin Token!"));
+    }
+    modQuillow::ReadPuzzle(txtPuzzle->toPlainText());
+}
+
+void frmMain::cmdSolve_Click() {
+    const QString answer = Toolkit().InputBox(
+        QStringLiteral(
+            "Input your solution to the puzzle. Be sure to include all punctuation symbols!"),
+        QStringLiteral("Solve Puzzle"));
+    if (answer.toLower() == modQuillow::CurrentPuzzle.Solution.toLower()) {
+        PlaySound(QStringLiteral("quillow.wav"), False16);
+        Toolkit().MsgBox(QStringLiteral("That is correct!"), vbOKOnly | vbInformation,
+                         QStringLiteral("Correct!"));
+        modQuillow::EndGame();
+    }
+    PlaySound(QStringLiteral("loseturn.wav"), False16);
+    Toolkit().MsgBox(QStringLiteral("Sorry, that is not correct."), vbOKOnly | vbInformation,
+                     QStringLiteral("Incorrect"));
+}
+
+} // namespace quillow

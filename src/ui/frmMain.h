@@ -1,0 +1,90 @@
+#pragma once
+// The game's playing window: the puzzle, the category, the money, the wheel with its
+// Spin button, the Solve button, the menus, and the keys a blind player uses to play
+// and to find out where the game stands. It owns the speech object of the program.
+
+#include "speech/clsDWIXSpeech.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quillow {
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // The one main window. The first access loads it (Form_Load runs) without showing it.
+    static frmMain& Instance();
+    static bool IsLoaded();
+    // Runs Form_Unload, then closes and destroys the window; a later access loads it anew.
+    static void Unload();
+    // Destroys the window without its unload handling (tests start each game afresh).
+    static void Discard();
+
+    // Public members.
+    std::unique_ptr<clsDWIXSpeech> SpeechInterface;
+    std::int32_t CurrentAssets = 0;
+    std::int16_t FreeSpins = 0;
+
+    // Controls.
+    QGroupBox* frmPuzzle;
+    QLabel* Label1;
+    QPlainTextEdit* txtPuzzle;
+    QLabel* Label2;
+    QLineEdit* txtCategory;
+    QPushButton* cmdSolve;
+    QLabel* Label3;
+    QLineEdit* txtMoney;
+    QGroupBox* frmWheel;
+    QPushButton* cmdSpin;
+    QLabel* lblWheel;
+    QMenu* mnuFile;
+    QAction* mnuFExit;
+    QMenu* mnuCheat;
+    QAction* mnuCReveal;
+    QMenu* mnuHelp;
+    QAction* mnuHAbout;
+
+    // Event handlers.
+    void Form_Load();
+    void Form_Unload();
+    // KeyCode: the game's key code (letters 65-90, F1 112, F5-F8 116-119).
+    // Shift: Shift 1, Ctrl 2, Alt 4.
+    void Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift);
+    void mnuFExit_Click();
+    void mnuCReveal_Click();
+    void mnuHAbout_Click();
+    void cmdSpin_Click();
+    void cmdSolve_Click();
+
+    // The game's key code for a Qt key (0 for keys the game has no code for).
+    static std::int16_t KeyCodeOf(int qtKey);
+    static std::int16_t ShiftOf(Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    frmMain();
+    ~frmMain() override;
+    void BuildControls();
+    void PickLetter(std::int16_t KeyCode);
+    void ShowMoney();
+
+    std::set<int> keysDown_; // keys whose press this window saw
+    bool unloading_ = false;
+};
+
+} // namespace quillow
