@@ -1,0 +1,82 @@
+#pragma once
+// The real sound device: SDL2's audio subsystem alone, no SDL window. One callback device,
+// opened at the first sound, plays one sound at a time; the wave files are decoded once,
+// converted to the device's format and kept for the run.
+
+#include "sound/modSound.h"
+
+#include <QHash>
+#include <QString>
+
+#include <SDL_audio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace quillow {
+
+class SdlSoundDevice : public ISoundDevice {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The format every sound is converted to and the device is opened with.
+    static constexpr int Frequency = 44100;
+    static constexpr int BufferFrames = 1024;
+
+    // programFolder: where bare names are looked for after the current folder.
+    explicit SdlSoundDevice(QString programFolder);
+    ~SdlSoundDevice() override;
+    SdlSoundDevice(const SdlSoundDevice&) = delete;
+    SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
+
+    void Play(const QString& fileName, int flags) override;
+
+    // True once an audio device is open; false before the first sound and when the
+    // machine has none (the game is then silent but keeps its pace).
+    bool HasDevice() const { return device_ != 0; }
+    // How long one device buffer lasts.
+    static constexpr double BufferSeconds() { return double(BufferFrames) / Frequency; }
+
+    // When the latest sound was asked for and when its first sample went to the device
+    // (unset until then). For measuring the start latency.
+    struct StartTiming {
+        Clock::time_point requested;
+        Clock::time_point firstSample;
+    };
+    StartTiming LastStart() const;
+
+private:
+    // Samples in the device's format: signed 16-bit, mono, Frequency.
+    using Samples = std::vector<std::int16_t>;
+
+    void OpenOnce();
+    QString Resolve(const QString& fileName) const;
+    std::shared_ptr<const Samples> Load(const QString& fileName);
+    static void Callback(void* self, Uint8* stream, int len);
+    void Fill(std::int16_t* out, int frames);
+
+    QString programFolder_;
+    bool opened_ = false;      // the device was tried (it is opened once only)
+    bool subsystemUp_ = false; // SDL's audio subsystem is initialised
+    SDL_AudioDeviceID device_ = 0;
+    QHash<QString, std::shared_ptr<const Samples>> cache_; // by resolved path
+    std::shared_ptr<const Samples> defaultSound_;
+
+    // Shared with the audio callback.
+    mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    std::shared_ptr<const Samples> playing_; // null when nothing plays
+    std::size_t position_ = 0;               // next sample of playing_ to hand over
+    std::uint64_t playingId_ = 0;            // numbers each sound started
+    std::uint64_t finishedId_ = 0;           // the last sound handed over to its end
+    StartTiming start_;
+};
+
+// The device the program installs with SetSoundDevice.
+std::unique_ptr<ISoundDevice> MakeSdlSoundDevice(QString programFolder);
+
+} // namespace quillow
