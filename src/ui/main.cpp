@@ -3,6 +3,7 @@
 // then on the main window's events drive the game.
 
 #include "game/modQuillow.h"
+#include "sound/SdlSoundDevice.h"
 #include "ui/Toolkit.h"
 
 #include <QApplication>
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(QUILLOW_VERSION_MAJOR).arg(QUILLOW_VERSION_MINOR));
     QApplication::setQuitOnLastWindowClosed(false); // the game ends itself, after its farewell
+
+    // The real platform: Qt windows and boxes (the default toolkit), the sound device,
+    // and the speech engines (the default factory).
+    quillow::SetSoundDevice(quillow::MakeSdlSoundDevice(quillow::Toolkit().AppPath()));
 
     quillow::Guarded(quillow::modQuillow::Main);
     return app.exec();
