@@ -13,6 +13,7 @@
 
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
@@ -45,10 +46,29 @@ struct Opening {
     std::string error;
 };
 
+// The Unix socket the server is expected on; empty when it is reached another way.
+std::string ServerSocketPath() {
+    char* error = nullptr;
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    std::string path;
+    if (address != nullptr && address->method == SPD_METHOD_UNIX_SOCKET &&
+        address->unix_socket_name != nullptr)
+        path = address->unix_socket_name;
+    SPDConnectionAddress__free(address);
+    std::free(error);
+    return path;
+}
+
 SPDConnection* Open(std::chrono::milliseconds timeout) {
     // Start the server on demand only where it would normally live: with an address
     // given, whoever gave it runs the server.
     const bool autospawn = std::getenv("SPEECHD_ADDRESS") == nullptr;
+    if (!autospawn) {
+        // No socket, no server: say so without a connection attempt.
+        const std::string path = ServerSocketPath();
+        if (!path.empty() && access(path.c_str(), F_OK) != 0)
+            throw SpeechEngineUnavailable("cannot reach the speech server: no socket at " + path);
+    }
     auto opening = std::make_shared<Opening>();
     std::thread([opening, autospawn] {
         char* error = nullptr;
