@@ -47,6 +47,11 @@ void FakeSsipServer::HangUpAfterSpeak(int n) {
     hangUpAfter_ = n;
 }
 
+void FakeSsipServer::FallSilentAfterSpeak(int n) {
+    std::lock_guard lock(mutex_);
+    silentAfter_ = n;
+}
+
 std::vector<std::string> FakeSsipServer::Events() {
     std::lock_guard lock(mutex_);
     return events_;
@@ -113,7 +118,12 @@ void FakeSsipServer::ServeClient(int client) {
         while ((end = pending.find("\r\n")) != std::string::npos) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 2);
-            if (mode_ == Mode::Silent) {
+            bool silent = mode_ == Mode::Silent;
+            {
+                std::lock_guard lock(mutex_);
+                silent = silent || (silentAfter_ > 0 && speaks_ >= silentAfter_);
+            }
+            if (silent) {
                 Record("command " + line);
                 continue;
             }

@@ -31,6 +31,8 @@ public:
 
     // After answering the n-th SPEAK, hang up and stop listening: the server is gone.
     void HangUpAfterSpeak(int n);
+    // After answering the n-th SPEAK, keep reading but never answer again: the server hangs.
+    void FallSilentAfterSpeak(int n);
 
     std::vector<std::string> Events();
     // Waits until at least n events have been recorded, for `limit` at most.
@@ -50,6 +52,7 @@ private:
     std::condition_variable recorded_;
     std::vector<std::string> events_;
     int hangUpAfter_ = 0;
+    int silentAfter_ = 0;
     int speaks_ = 0;
     std::thread thread_;
 };

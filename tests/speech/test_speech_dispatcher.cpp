@@ -113,6 +113,18 @@ TEST_F(SpeechServer, AServerThatGoesAwayMidGameMakesTheNextTextFail) {
     EXPECT_LT(Clock::now() - start, Limit);
 }
 
+TEST_F(SpeechServer, AServerThatStopsAnsweringIsGivenUpWithinTheTimeLimit) {
+    FakeSsipServer server;
+    server.FallSilentAfterSpeak(1);
+    UseAddress(server.Address());
+    auto reader = MakeSpeechDispatcherReader(Limit);
+    reader->SayString(QStringLiteral("first"), false);
+    const auto start = Clock::now();
+    EXPECT_THROW(reader->SayString(QStringLiteral("second"), false), SpeechEngineUnavailable);
+    EXPECT_THROW(reader->SayString(QStringLiteral("third"), false), SpeechEngineUnavailable);
+    EXPECT_LT(Clock::now() - start, Limit + 1s);
+}
+
 // The speech class with the real screen-reader engine and a voice double.
 class SpeechServerFallback : public SpeechServer {
 protected:
