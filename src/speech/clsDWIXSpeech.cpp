@@ -161,6 +161,7 @@ bool clsDWIXSpeech::StartWE() {
         if (!object)
             throw SpeechEngineUnavailable("no second reader object");
         WEObject = std::move(object);
+        // This one line is spelt "SPEEH" on purpose; listeners match it as it is.
         WriteDebug(QStringLiteral("DWIX-SPEEH: Init Success (GW WE)"));
         return true;
     } catch (const std::exception&) {
