@@ -8,14 +8,24 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace quillow {
 
+// Thrown by an engine that cannot be had or that stopped working (the speech server is
+// unreachable, its connection broke, the voice data is missing). what() says why.
+class SpeechEngineUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Channel 1: hand one text to the screen reader's speech. interrupt = true cuts off
-// this program's own speech first. May throw RuntimeError for a broken engine.
+// this program's own speech first. Throws (SpeechEngineUnavailable or a RuntimeError)
+// when the engine cannot speak; the speech class then turns to the self-voicing voice.
 class IScreenReaderEngine {
 public:
     virtual ~IScreenReaderEngine() = default;
@@ -58,5 +68,21 @@ struct SpeechEngineFactory {
 // tests install doubles. Until something is installed, the real engines are used.
 const SpeechEngineFactory& SpeechEngines();
 void SetSpeechEngines(SpeechEngineFactory factory);
+
+// The real engines, as the default factory makes them.
+SpeechEngineFactory RealSpeechEngines();
+
+// The screen reader's speech through speech-dispatcher. Nothing happens until the first
+// SayString, which opens the connection (SPEECHD_ADDRESS is honoured; the server is
+// started on demand only when that variable is unset). Opening, and every later
+// exchange with the server, gives up after `timeout` and throws SpeechEngineUnavailable.
+std::unique_ptr<IScreenReaderEngine>
+MakeSpeechDispatcherReader(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
+// The self-voicing voice: espeak-ng, owned by one thread of its own and shared by every
+// voice object of the process. Throws SpeechEngineUnavailable when the voice data cannot
+// be loaded. dataPath empty: espeak-ng's own search for its data. Only the first
+// successful start of the process decides the data; later calls share that voice.
+std::unique_ptr<ISelfVoiceEngine> MakeEspeakVoice(const QString& dataPath = {});
 
 } // namespace quillow

@@ -3,16 +3,30 @@
 // SpeechType selects the channel (0 none, 1 screen reader, 2 second reader, 3 the
 // self-voicing voice). Every action is traced; the trace reaches listeners of the
 // Debugger signal only while DebugType is true.
+//
+// Speech never ends the game: when the screen reader's speech cannot be reached, or its
+// connection breaks, channel 1 goes on with the self-voicing voice; when that cannot be
+// had either, texts are traced and dropped. SpeechType still reads 1 meanwhile.
 
 #include "speech/SpeechEngines.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quillow {
+
+// How long queued speech may go on at the end of the program before it is cut off.
+inline constexpr std::chrono::milliseconds FinishSpeechTime{3000};
+
+// Waits, at most `limit` in all, until the voices of every speech object are done. The
+// end of the program runs this (registered with AtEnd when the first speech object is
+// made).
+void FinishQueuedSpeech(std::chrono::milliseconds limit = FinishSpeechTime);
 
 class clsDWIXSpeech : public QObject {
     Q_OBJECT
@@ -40,8 +54,25 @@ signals:
     void Debugger(const QString& DebugText);
 
 private:
+    friend void FinishQueuedSpeech(std::chrono::milliseconds limit);
+
+    void SayOnScreenReader(const QString& text, bool interrupt);
+    void SayOnFallbackVoice(const QString& text, bool interrupt);
+
     std::int16_t storedType_ = 0;
     std::unique_ptr<IScreenReaderEngine> screenReader_; // opened at the first channel-1 call
+    bool screenReaderLost_ = false;                     // channel 1 speaks with the voice
+    std::unique_ptr<ISelfVoiceEngine> fallbackVoice_;
+    bool fallbackVoiceLost_ = false; // nor with the voice: texts are dropped
 };
+
+// Passes over queued speech that Interrupt makes at most, and the time it spends at most,
+// however long a voice keeps reporting that it is still speaking.
+inline constexpr int MaxInterruptPasses = 255;
+inline constexpr std::chrono::milliseconds MaxInterruptTime{1000};
+
+// Sees every trace line the speech objects build, whether DebugType lets it out or not
+// (diagnosis and tests). An empty function removes the tap.
+void SetSpeechTraceTap(std::function<void(const QString&)> tap);
 
 } // namespace quillow

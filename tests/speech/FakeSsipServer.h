@@ -1,0 +1,60 @@
+#pragma once
+// A small stand-in for the speech server: speaks SSIP on a Unix socket from a thread of
+// its own and records what the client asked for, one line per event:
+//   client <name>      SET SELF CLIENT_NAME
+//   priority <name>    SET SELF PRIORITY
+//   cancel <whom>      CANCEL
+//   speak <text>       a complete SPEAK message (data lines joined by "\n", dots unescaped)
+//   command <line>     anything else (answered 200 OK)
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillow::testing {
+
+class FakeSsipServer {
+public:
+    enum class Mode {
+        Answer, // a well-behaved server
+        Silent, // accepts and reads, never answers
+    };
+
+    explicit FakeSsipServer(Mode mode = Mode::Answer);
+    ~FakeSsipServer();
+
+    // "unix_socket:<path>", the value for SPEECHD_ADDRESS.
+    std::string Address() const { return "unix_socket:" + path_; }
+
+    // After answering the n-th SPEAK, hang up and stop listening: the server is gone.
+    void HangUpAfterSpeak(int n);
+    // After answering the n-th SPEAK, keep reading but never answer again: the server hangs.
+    void FallSilentAfterSpeak(int n);
+
+    std::vector<std::string> Events();
+    // Waits until at least n events have been recorded, for `limit` at most.
+    bool WaitForEvents(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+private:
+    void Serve();
+    void ServeClient(int client);
+    void Record(std::string event);
+
+    Mode mode_;
+    std::string dir_;
+    std::string path_;
+    int listener_ = -1;
+    int stopPipe_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::condition_variable recorded_;
+    std::vector<std::string> events_;
+    int hangUpAfter_ = 0;
+    int silentAfter_ = 0;
+    int speaks_ = 0;
+    std::thread thread_;
+};
+
+} // namespace quillow::testing
