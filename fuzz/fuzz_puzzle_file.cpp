@@ -141,10 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Check(!text.contains(u'\r') && !text.contains(u'\n'), "text holds a line end");
             Check(!record.Solution.contains(u','), "unquoted solution holds a comma");
         }
-        const QString display = modPuzzler::MaskPuzzle(record.Solution);
+        // The display keeps the solution's length through the mask and every reveal.
+        QString display = modPuzzler::MaskPuzzle(record.Solution);
         Check(display.size() == record.Solution.size(), "display and solution differ in length");
-        modPuzzler::RevealLetter(display, record.Solution, QStringLiteral("e"));
-        modPuzzler::CountLetter(record.Solution, QStringLiteral("e"));
+        // Every letter for puzzle-sized solutions; a few for long ones, to keep runs fast.
+        const char16_t last = record.Solution.size() <= 64 ? u'Z' : u'C';
+        for (char16_t letter = u'A'; letter <= last; ++letter) {
+            display = modPuzzler::RevealLetter(display, record.Solution, QString(QChar(letter)));
+            Check(display.size() == record.Solution.size(),
+                  "a reveal changed the display's length");
+            modPuzzler::CountLetter(display, QString(QChar(letter)));
+        }
+        if (last == u'Z')
+            Check(modPuzzler::CountLetter(display, QStringLiteral("_")) ==
+                      modPuzzler::CountLetter(record.Solution, QStringLiteral("_")),
+                  "a letter stays hidden after every letter was called");
     } catch (const RuntimeError& e) {
         const int n = e.Number();
         Check(n == ErrOverflow || n == ErrTypeMismatch || n == ErrInputPastEndOfFile ||
