@@ -77,6 +77,12 @@ const std::string& Folder(int files) {
                      i);
         std::fclose(f);
     }
+    // One untimed pass over the new files, so that whichever benchmark comes first finds
+    // them in the caches like the rest.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (std::FILE* f = std::fopen(entry.path().c_str(), "rb"))
+            std::fclose(f);
+    }
     return folders.emplace(files, folder).first->second;
 }
 
@@ -116,8 +122,19 @@ void BM_Floor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_Floor)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPuzzle)->Arg(1000)->Arg(32767)->Unit(benchmark::kMillisecond);
+// Medians of five runs each: the machine is shared, and single runs wander.
+BENCHMARK(BM_Floor)
+    ->Arg(1000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadPuzzle)
+    ->Arg(1000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Keeps each benchmark's real and CPU time per iteration (the median when repeated), to
 // set LoadPuzzle against the floor.
@@ -137,9 +154,11 @@ public:
             if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
                 times[run.run_name.function_name + "/" + run.run_name.args] = {
                     run.real_accumulated_time / n, run.cpu_accumulated_time / n};
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
                 times[run.run_name.function_name + "/" + run.run_name.args] = {
-                    run.GetAdjustedRealTime() / 1e3, run.GetAdjustedCPUTime() / 1e3};
+                    run.GetAdjustedRealTime() / perSecond, run.GetAdjustedCPUTime() / perSecond};
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
