@@ -66,10 +66,6 @@ bool AllowedPuzzleText(const QString& text) {
 
 } // namespace
 
-TEST(BundledPuzzles, AtLeastSixFiles) {
-    EXPECT_GE(PuzzleFileNames().size(), 6);
-}
-
 TEST(BundledPuzzles, EveryFileIsWellFormed) {
     for (const QString& name : PuzzleFileNames()) {
         SCOPED_TRACE(name.toStdString());
@@ -95,19 +91,19 @@ TEST(BundledPuzzles, EveryFileIsWellFormed) {
     }
 }
 
-TEST(BundledPuzzles, QuotedEntriesKeepTheirCommas) {
-    int quotedWithComma = 0;
-    for (const QString& name : PuzzleFileNames())
-        for (const QString& puzzle : ReadBundled(name).puzzles)
-            quotedWithComma += puzzle.contains(u',');
-    EXPECT_GE(quotedWithComma, 1);
-}
-
-TEST(BundledPuzzles, CategoriesDiffer) {
+// Six categories or more, each its own, and a quoted puzzle that keeps its commas.
+TEST(BundledPuzzles, TheSetAsAWhole) {
     QStringList categories;
-    for (const QString& name : PuzzleFileNames())
-        categories << ReadBundled(name).category;
+    int withComma = 0;
+    for (const QString& name : PuzzleFileNames()) {
+        const BundledFile file = ReadBundled(name);
+        categories << file.category;
+        for (const QString& puzzle : file.puzzles)
+            withComma += puzzle.contains(u',');
+    }
+    EXPECT_GE(categories.size(), 6);
     EXPECT_EQ(categories.removeDuplicates(), 0);
+    EXPECT_GE(withComma, 1);
 }
 
 TEST(BundledPuzzles, EveryPuzzleCanBeDrawn) {
