@@ -45,16 +45,17 @@ InputRandom* g_random = nullptr;
 std::string g_folder;
 std::string g_file;
 
-void Check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
 void RemoveFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(g_folder, ignored);
+}
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "invariant broken: %s\n", what);
+        RemoveFolder(); // abort skips the atexit handler
+        std::abort();
+    }
 }
 
 // Reads every entry; the reader must end with error 62 and must not run on forever.
