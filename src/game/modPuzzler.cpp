@@ -349,14 +349,45 @@ void CheckTextLength(const QString& text) {
         throw RuntimeError(ErrOverflow);
 }
 
+// Case mapping one character at a time, so that the text keeps its length. The mappings
+// of whole texts may lengthen it ("ß" upper-cases to "SS"), which would put the display
+// out of step with the solution: the next reveal would see two lengths and answer
+// "ERROR".
+template <typename Map> QString MapEachCharacter(const QString& text, Map map) {
+    QString result = text;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            const char32_t mapped = map(QChar::surrogateToUcs4(c, text[i + 1]));
+            if (QChar::requiresSurrogates(mapped)) {
+                result[i] = QChar(QChar::highSurrogate(mapped));
+                result[i + 1] = QChar(QChar::lowSurrogate(mapped));
+            }
+            ++i;
+        } else {
+            const char32_t mapped = map(c.unicode());
+            if (!QChar::requiresSurrogates(mapped))
+                result[i] = QChar(static_cast<char16_t>(mapped));
+        }
+    }
+    return result;
+}
+QString LowerEach(const QString& text) {
+    return MapEachCharacter(text, [](char32_t c) { return QChar::toLower(c); });
+}
+QString UpperEach(const QString& text) {
+    return MapEachCharacter(text, [](char32_t c) { return QChar::toUpper(c); });
+}
+
 QChar FirstLetterLower(const QString& letter) {
-    return letter.isEmpty() ? QChar() : letter.left(1).toLower().front();
+    return letter.isEmpty() ? QChar() : LowerEach(letter.left(1)).front();
 }
 } // namespace
 
 QString MaskPuzzle(QString Text) {
     CheckTextLength(Text);
-    const QString lower = Text.toLower();
+    const QString lower = LowerEach(Text);
     QString result;
     result.reserve(lower.size());
     for (const QChar c : lower)
@@ -368,8 +399,8 @@ QString RevealLetter(QString Display, QString Solution, QString Letter) {
     if (Solution.size() != Display.size())
         return QStringLiteral("ERROR");
     CheckTextLength(Solution);
-    const QString display = Display.toLower();
-    const QString solution = Solution.toLower();
+    const QString display = LowerEach(Display);
+    const QString solution = LowerEach(Solution);
     const QChar letter = FirstLetterLower(Letter);
     QString result;
     result.reserve(solution.size());
@@ -381,12 +412,12 @@ QString RevealLetter(QString Display, QString Solution, QString Letter) {
         else
             result += u'_';
     }
-    return result.toUpper();
+    return UpperEach(result);
 }
 
 std::int16_t CountLetter(QString Text, QString Letter) {
     CheckTextLength(Text);
-    const QString text = Text.toLower();
+    const QString text = LowerEach(Text);
     if (Letter.isEmpty())
         return 0;
     const QChar letter = FirstLetterLower(Letter);
