@@ -57,11 +57,13 @@ bool ParseEntry(const char* data, std::size_t size, std::size_t& pos, bool& afte
 
     if (pos < size && data[pos] == kQuote) {
         ++pos;
+        // A quoted entry ends at its closing quote; one whose closing quote is missing
+        // ends with its line, so a forgotten quote cannot swallow the puzzles below it.
         const std::size_t start = pos;
-        while (pos < size && data[pos] != kQuote)
+        while (pos < size && data[pos] != kQuote && !IsLineEnd(data[pos]))
             ++pos;
         out.assign(data + start, pos - start);
-        if (pos < size)
+        if (pos < size && data[pos] == kQuote)
             ++pos; // the closing quote
         while (pos < size && data[pos] != ',' && !IsLineEnd(data[pos]))
             ++pos; // text after the closing quote is ignored
@@ -86,9 +88,11 @@ bool FirstEntryComplete(const std::string& buffer) {
     while (pos < buffer.size() && IsBlank(buffer[pos]))
         ++pos;
     if (pos < buffer.size() && buffer[pos] == kQuote) {
-        pos = buffer.find(kQuote, pos + 1);
+        pos = buffer.find_first_of("\"\r\n", pos + 1);
         if (pos == std::string::npos)
             return false;
+        if (buffer[pos] != kQuote)
+            return true; // unclosed: the line end ends it
     }
     return buffer.find_first_of(",\r\n", pos) != std::string::npos;
 }

@@ -217,3 +217,13 @@ TEST(PuzzleEntryReader, CommaAtLineEndLeavesAnEmptyEntry) {
     EXPECT_TRUE(reader.AtEnd());
     EXPECT_THROW(reader.ReadEntry(), RuntimeError);
 }
+
+TEST(PuzzleEntryReader, UnclosedQuoteEndsWithItsLine) {
+    PuzzleEntryReader reader("\"OPEN, ENDED\r\nNEXT LINE\r\n\"A\r\nB\" tail, C\r\n");
+    EXPECT_EQ(reader.ReadEntry(), "OPEN, ENDED");
+    EXPECT_EQ(reader.ReadEntry(), "NEXT LINE");
+    EXPECT_EQ(reader.ReadEntry(), "A");
+    EXPECT_EQ(reader.ReadEntry(), "B\" tail");
+    EXPECT_EQ(reader.ReadEntry(), "C");
+    EXPECT_TRUE(reader.AtEnd());
+}
