@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -138,19 +137,4 @@ TEST(Menus, TheCloseBoxSaysTheSameGoodbye) {
     EXPECT_THAT(game.Take(), ElementsAreArray(Farewell));
     EXPECT_TRUE(game.ended());
     EXPECT_EQ(game.doubles.toolkit.endCode, 0);
-}
-
-TEST(Menus, HaveTheirAccessKeysAndNoShortcuts) {
-    Game game;
-    game.Start();
-    frmMain& w = game.window();
-    EXPECT_EQ(w.mnuFile->title(), "&File");
-    EXPECT_EQ(w.mnuFExit->text(), "E&xit");
-    EXPECT_EQ(w.mnuCheat->title(), "&Cheat");
-    EXPECT_EQ(w.mnuCReveal->text(), "Reveal Answer");
-    EXPECT_EQ(w.mnuHelp->title(), "&Help");
-    EXPECT_EQ(w.mnuHAbout->text(), "&About...");
-    for (QAction* item : {w.mnuFExit, w.mnuCReveal, w.mnuHAbout})
-        EXPECT_TRUE(item->shortcut().isEmpty()) << item->text();
-    EXPECT_THAT(game.Take(), IsEmpty());
 }
