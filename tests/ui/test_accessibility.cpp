@@ -100,6 +100,24 @@ TEST(Accessibility, TheBoxesFollowTheGameAndTheSpinButtonSaysWhenItIsOff) {
     EXPECT_EQ(Value(w.txtMoney), "$1500");
 }
 
+TEST(Accessibility, TheSpinResultIsReadableAndTheFramesCarryTheirOwnCaptions) {
+    Game game;
+    game.Start();
+    frmMain& w = game.window();
+    EXPECT_EQ(A11y(w.frmPuzzle)->role(), QAccessible::Grouping);
+    EXPECT_EQ(Name(w.frmPuzzle), "Puzzle");
+    EXPECT_EQ(Name(w.frmWheel), "Wheel");
+
+    // What the label shows is what the screen reader reads from it.
+    game.Spin(22);
+    QAccessibleInterface* label = A11y(w.lblWheel);
+    EXPECT_EQ(label->role(), QAccessible::StaticText);
+    EXPECT_THAT(label->text(QAccessible::Name).toStdString(), ::testing::HasSubstr("$2500"));
+    game.Letter('D');
+    game.Spin(24);
+    EXPECT_THAT(Name(w.lblWheel).toStdString(), ::testing::HasSubstr("BANKRUPT"));
+}
+
 TEST(Accessibility, TabVisitsTheControlsInTheirDesignedOrder) {
     Game game;
     game.Start();
