@@ -230,6 +230,14 @@ def play(app, winid, proc):
     print("Start:", start)
     screenshot()
 
+    # Waiting for the player costs nothing: the game runs no timers of its own.
+    idle = cpu_seconds(proc.pid)
+    time.sleep(2.0)  # a measurement, not a wait
+    idle = cpu_seconds(proc.pid) - idle
+    print("CPU time used in 2 s of waiting for a key: %.2f s" % idle)
+    if idle > 0.1:
+        raise Failure("the game keeps busy while it waits for the player: %.2f s" % idle)
+
     # F1: the Quick Help box, read by the screen reader; Return closes it and does
     # nothing more.
     focus_main(winid)
@@ -331,6 +339,13 @@ def play(app, winid, proc):
     key("x")
     status = wait_for("the program to end", lambda: proc.poll() is not None and (proc.returncode,))
     return status[0]
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # utime and stime, the 14th and 15th fields of the line
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def poll(probe, limit):
