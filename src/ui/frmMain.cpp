@@ -114,6 +114,9 @@ void frmMain::BuildControls() {
 
     frmPuzzle = new QGroupBox(QStringLiteral("Puzzle"), client);
     frmPuzzle->setGeometry(Twips(120, 120, 6615, 3255));
+    // Each frame is named by its own caption (left alone, a frame inside a frame would be
+    // read out with the caption of the frame around it).
+    frmPuzzle->setAccessibleName(frmPuzzle->title());
 
     Label1 = new QLabel(QStringLiteral("Current Puzzle"), frmPuzzle);
     Label1->setGeometry(Twips(480, 360, 1575, 255));
@@ -153,13 +156,16 @@ void frmMain::BuildControls() {
 
     frmWheel = new QGroupBox(QStringLiteral("Wheel"), frmPuzzle);
     frmWheel->setGeometry(Twips(4560, 960, 1815, 1335));
+    frmWheel->setAccessibleName(frmWheel->title());
 
     cmdSpin = new QPushButton(QStringLiteral("Spin Wheel"), frmWheel);
     cmdSpin->setGeometry(Twips(240, 240, 1335, 615));
 
     lblWheel = new QLabel(frmWheel);
     lblWheel->setGeometry(Twips(240, 960, 1335, 255));
-    lblWheel->setAccessibleName(QStringLiteral("Last spin"));
+    // The screen reader reads the label's own text, the result of the last spin; a fixed
+    // name would hide it.
+    lblWheel->setAccessibleDescription(QStringLiteral("Last spin"));
 
     // Focus order: puzzle, Spin, Solve, category, money.
     for (QWidget* w :

@@ -6,8 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace quillow::testing {
 
@@ -36,8 +43,13 @@ Game::~Game() {
 
 void Game::Start(bool keep) {
     Guarded(modQuillow::Main);
+    if (!frmMain::IsLoaded())
+        return; // the start-up failed and the program has ended
+    // The window becomes the active one, as it is for the player, so keys go to the control
+    // that has the focus.
     window().activateWindow();
-    window().setFocus();
+    if (!QTest::qWaitForWindowActive(&window(), 2000))
+        ADD_FAILURE() << "the main window did not become active";
     if (!keep)
         Recorded().Clear();
 }
@@ -65,6 +77,85 @@ void Game::Spin(int segment) {
 
 void Game::ClickSolve() {
     QTest::mouseClick(window().cmdSolve, Qt::LeftButton);
+}
+
+void Game::Solve(const QString& answer) {
+    if (!answer.isEmpty())
+        doubles.toolkit.inputAnswers.push_back(answer);
+    ClickSolve();
+}
+
+void Game::KeyIn(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    control->setFocus();
+    QTest::keyClick(control, key, modifiers);
+}
+
+namespace {
+void SendKey(QEvent::Type type, Qt::Key key, bool autoRepeat, QWidget* fallback) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = fallback;
+    const QString text =
+        key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+    QApplication::sendEvent(target, &event);
+}
+} // namespace
+
+void Game::Press(Qt::Key key, bool autoRepeat) {
+    SendKey(QEvent::KeyPress, key, autoRepeat, &window());
+}
+
+void Game::Release(Qt::Key key, bool autoRepeat) {
+    SendKey(QEvent::KeyRelease, key, autoRepeat, &window());
+}
+
+void Game::SetMoney(std::int32_t amount) {
+    window().CurrentAssets = amount;
+    window().txtMoney->setText(QStringLiteral("$%1").arg(amount));
+}
+
+Game::State Game::state() {
+    if (!frmMain::IsLoaded())
+        return {};
+    frmMain& w = window();
+    return State{Utf8(w.txtMoney->text()),         Utf8(w.lblWheel->text()),
+                 Utf8(w.txtPuzzle->toPlainText()), w.cmdSpin->isEnabled(),
+                 modQuillow::HasSpun() != 0,       w.FreeSpins};
+}
+
+void PrintTo(const Game::State& s, std::ostream* os) {
+    *os << "{money " << s.money << ", wheel \"" << s.wheel << "\", puzzle \"" << s.puzzle
+        << "\", spin " << (s.spinEnabled ? "enabled" : "disabled") << ", "
+        << (s.spun ? "spun" : "not spun") << ", " << s.freeSpins << " free spins}";
+}
+
+std::vector<std::string> ReadOut(const std::string& display) {
+    std::vector<std::string> lines{"say \"The current puzzle is. \""};
+    for (char c : display) {
+        std::string spoken;
+        if (c == '_')
+            spoken = "Blank.";
+        else if (c == ' ')
+            spoken = "Space.";
+        else if (c == ',')
+            spoken = "Comma.";
+        else if (c == 'A' || c == 'a')
+            spoken = "ay.";
+        else
+            spoken =
+                std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) +
+                ".";
+        lines.push_back("say \"" + spoken + "\"");
+    }
+    return lines;
+}
+
+std::vector<std::string> Lines(std::initializer_list<std::vector<std::string>> pieces) {
+    std::vector<std::string> all;
+    for (const auto& piece : pieces)
+        all.insert(all.end(), piece.begin(), piece.end());
+    return all;
 }
 
 } // namespace quillow::testing

@@ -1,0 +1,109 @@
+// The wheel as the player meets it: what every segment says, plays and shows, and what
+// it does to the money and the turn.
+
+#include "support/Game.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace quillow;
+using namespace quillow::testing;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// The value of each money segment, 1 to 22, as the wheel's table gives it.
+constexpr int SegmentValue[23] = {0,   200, 200, 200, 300, 300, 300, 300, 400, 400, 450, 500,
+                                  500, 550, 600, 600, 650, 700, 700, 700, 800, 900, 2500};
+
+} // namespace
+
+TEST(Spin, EveryMoneySegmentIsSpokenShownAndMakesTheTurnSpun) {
+    for (int segment = 1; segment <= 22; ++segment) {
+        SCOPED_TRACE("segment " + std::to_string(segment));
+        Game game;
+        game.Start();
+        game.SetMoney(750);
+        game.Spin(segment);
+
+        const std::string value = std::to_string(SegmentValue[segment]);
+        std::vector<std::string> expected{"say \"Spinning the wheel.\"", "play spin.wav"};
+        if (segment == 22) // only the top prize is cheered, before it is spoken
+            expected.push_back("play applause.wav");
+        expected.push_back("say \"" + value + " dollars.\"");
+        EXPECT_THAT(game.Take(), ElementsAreArray(expected));
+
+        EXPECT_EQ(game.state(), (Game::State{"$750", "$" + value, "_____ _____", false, true, 0}));
+        EXPECT_EQ(modQuillow::LastSpin.FreeSpin != 0, segment == 7 || segment == 19);
+    }
+}
+
+TEST(Spin, LoseATurnChangesOnlyTheLabelAndTheWheelCanBeSpunAgainAtOnce) {
+    Game game;
+    game.Start();
+    game.SetMoney(1200);
+    game.Spin(23);
+    EXPECT_THAT(game.Take(), ElementsAre("say \"Spinning the wheel.\"", "play spin.wav",
+                                         "play loseturn.wav", "say \"Sorry, you lose a turn!\""));
+    EXPECT_EQ(game.state(), (Game::State{"$1200", "LOSE A TURN", "_____ _____", true, false, 0}));
+    EXPECT_EQ(game.window().CurrentAssets, 1200);
+
+    // The button still has the focus and Space spins again.
+    game.Spin(11);
+    EXPECT_THAT(game.Take(), ElementsAre("say \"Spinning the wheel.\"", "play spin.wav",
+                                         "say \"500 dollars.\""));
+    EXPECT_EQ(game.state().wheel, "$500");
+}
+
+TEST(Spin, BankruptTakesAllTheWinningsButNotTheTokens) {
+    Game game;
+    game.Start();
+    game.Spin(7); // 300 with a token
+    game.Letter('L');
+    game.Take();
+    ASSERT_EQ(game.state(), (Game::State{"$900", "$300", "__LL_ ___L_", true, false, 1}));
+
+    game.Spin(24);
+    EXPECT_THAT(game.Take(),
+                ElementsAre("say \"Spinning the wheel.\"", "play spin.wav", "play bankrupt.wav",
+                            "say \"Sorry, you have gone bankrupt!\""));
+    EXPECT_EQ(game.state(), (Game::State{"$0", "BANKRUPT", "__LL_ ___L_", true, false, 1}));
+    EXPECT_EQ(game.window().CurrentAssets, 0);
+
+    // Bankrupt with nothing to lose says the same, and the player spins on.
+    game.Spin(24);
+    EXPECT_THAT(game.Take(),
+                ElementsAre("say \"Spinning the wheel.\"", "play spin.wav", "play bankrupt.wav",
+                            "say \"Sorry, you have gone bankrupt!\""));
+    game.Spin(1);
+    EXPECT_EQ(game.state(), (Game::State{"$0", "$200", "__LL_ ___L_", false, true, 1}));
+}
+
+TEST(Spin, TheLabelKeepsTheLastSpinUntilTheNext) {
+    Game game;
+    game.Start();
+    EXPECT_EQ(game.state().wheel, "");
+    game.Spin(22);
+    game.Letter('D');
+    EXPECT_EQ(game.state().wheel, "$2500");
+    EXPECT_EQ(game.state().money, "$2500");
+    game.Spin(23);
+    EXPECT_EQ(game.state().wheel, "LOSE A TURN");
+    game.Spin(16);
+    EXPECT_EQ(game.state().wheel, "$650");
+}
+
+TEST(Spin, EachSpinDrawsAfreshFromTheWheel) {
+    Game game;
+    game.Start();
+    const int reseedsBefore = game.doubles.random.reseeds;
+    game.Spin(23);
+    game.Spin(24);
+    EXPECT_EQ(game.doubles.random.reseeds, reseedsBefore + 2);
+    EXPECT_TRUE(game.doubles.random.draws.empty());
+}
