@@ -78,12 +78,23 @@ void ReadPuzzle(QString Text) {
         Say(SpokenCharacter(Text[i]));
 }
 
+namespace {
+// Disabling the focused Spin button pushes the keyboard focus on to the Solve button;
+// when the turn ends it goes back, so that Space spins again as the quick help says.
+bool spinHadFocus = false;
+} // namespace
+
 void SetSpinState(std::int16_t Spun) {
     frmMain& main = frmMain::Instance();
-    if (Spun)
+    if (Spun) {
+        spinHadFocus = main.cmdSpin->hasFocus();
         main.cmdSpin->setEnabled(false);
+    }
     if (!Spun) {
         main.cmdSpin->setEnabled(true);
+        if (spinHadFocus)
+            main.cmdSpin->setFocus(Qt::OtherFocusReason);
+        spinHadFocus = false;
         CheckPuzzle();
     }
     WheelSpun = Spun;
@@ -135,6 +146,7 @@ void ResetState() {
     LastSpin = {};
     GuessedLetters.clear();
     WheelSpun = False16;
+    spinHadFocus = false;
 }
 
 } // namespace quillow::modQuillow

@@ -35,6 +35,13 @@ QRect Twips(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// A caption is never cut short: where the desktop's font is wider than the design
+// allowed for, the label grows to the right.
+void FitCaption(QLabel* label) {
+    if (label->sizeHint().width() > label->width())
+        label->resize(label->sizeHint().width(), label->height());
+}
+
 constexpr std::int32_t VowelPrice = 250;
 
 bool IsVowelKey(std::int16_t keyCode) {
@@ -120,6 +127,7 @@ void frmMain::BuildControls() {
 
     Label1 = new QLabel(QStringLiteral("Current Puzzle"), frmPuzzle);
     Label1->setGeometry(Twips(480, 360, 1575, 255));
+    FitCaption(Label1);
 
     txtPuzzle = new QPlainTextEdit(frmPuzzle);
     txtPuzzle->setGeometry(Twips(480, 600, 3855, 975));
@@ -135,6 +143,7 @@ void frmMain::BuildControls() {
 
     Label2 = new QLabel(QStringLiteral("Puzzle Category"), frmPuzzle);
     Label2->setGeometry(Twips(480, 1800, 1215, 255));
+    FitCaption(Label2);
 
     txtCategory = new QLineEdit(frmPuzzle);
     txtCategory->setGeometry(Twips(480, 2040, 3855, 285));
@@ -147,6 +156,7 @@ void frmMain::BuildControls() {
 
     Label3 = new QLabel(QStringLiteral("Your Assets"), frmPuzzle);
     Label3->setGeometry(Twips(4560, 360, 1095, 255));
+    FitCaption(Label3);
 
     txtMoney = new QLineEdit(QStringLiteral("$0"), frmPuzzle);
     txtMoney->setGeometry(Twips(4560, 600, 1575, 285));

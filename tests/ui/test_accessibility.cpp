@@ -181,10 +181,18 @@ TEST(Layout, ControlsStandWhereTheWindowWasDesigned) {
         {"cmdSpin", w.cmdSpin, 240, 240, 1335, 615},
         {"lblWheel", w.lblWheel, 240, 960, 1335, 255},
     };
-    for (const Placed& p : design)
-        EXPECT_EQ(p.control->geometry(),
-                  QRect(p.left / 15, p.top / 15, p.width / 15, p.height / 15))
-            << p.name;
+    for (const Placed& p : design) {
+        const QRect designed(p.left / 15, p.top / 15, p.width / 15, p.height / 15);
+        if (auto* label = qobject_cast<QLabel*>(p.control); label && !label->text().isEmpty()) {
+            // A caption keeps its place and height; it grows only to show its whole text.
+            EXPECT_EQ(label->pos(), designed.topLeft()) << p.name;
+            EXPECT_EQ(label->height(), designed.height()) << p.name;
+            EXPECT_GE(label->width(), designed.width()) << p.name;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << p.name;
+        } else {
+            EXPECT_EQ(p.control->geometry(), designed) << p.name;
+        }
+    }
     EXPECT_EQ(w.cmdSpin->parentWidget(), w.frmWheel);
     EXPECT_EQ(w.lblWheel->parentWidget(), w.frmWheel);
     EXPECT_EQ(w.frmWheel->parentWidget(), w.frmPuzzle);

@@ -107,3 +107,19 @@ TEST(Spin, EachSpinDrawsAfreshFromTheWheel) {
     EXPECT_EQ(game.doubles.random.reseeds, reseedsBefore + 2);
     EXPECT_TRUE(game.doubles.random.draws.empty());
 }
+
+TEST(Spin, SpaceSpinsAgainOnceTheTurnEnds) {
+    // The money spin disables the focused Spin button, which pushes the focus on to the
+    // Solve button; the end of the turn brings it back, so Space spins and never opens
+    // the solve box by surprise.
+    Game game(QStringLiteral("HELLO"));
+    game.Start();
+    game.Spin(11);
+    EXPECT_FALSE(game.window().cmdSpin->hasFocus());
+    game.Letter('L');
+    EXPECT_TRUE(game.window().cmdSpin->hasFocus());
+    game.Take();
+    game.NextSpin(23);
+    game.Key(Qt::Key_Space);
+    EXPECT_EQ(game.Take().front(), "say \"Spinning the wheel.\"");
+}
