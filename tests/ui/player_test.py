@@ -12,6 +12,10 @@ screen reader does:
   declined, then bought; a wrong solution is told in a box;
 - File, Exit (Alt+F, X) ends the program with status 0.
 
+Where the stand-in speech server is given (QUILLOW_FAKE_SPEECH_SERVER), the game speaks
+to it as it would to the screen reader's speech server, and what it says is checked too:
+the splash and the puzzle at start-up, F5, the letters found, the farewell.
+
 Every wait polls with a generous limit, so a slow machine only makes it slower.
 """
 
@@ -33,6 +37,27 @@ LIMIT = 60.0  # seconds for anything to happen; normally it takes a fraction of 
 
 class Failure(Exception):
     pass
+
+
+# --- What the game says --------------------------------------------------------------
+
+_speech = {"events": None}
+
+
+def spoken():
+    """The texts the stand-in speech server has received, in order."""
+    path = _speech["events"]
+    if not path or not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [line[len("speak "):].rstrip("\n") for line in f if line.startswith("speak ")]
+
+
+def expect_said(text):
+    """Waits until the game has said text (when speech is being listened to)."""
+    if _speech["events"]:
+        wait_for("the game to say %r" % text, lambda: text in spoken())
+        print("Said:", repr(text))
 
 
 def wait_for(what, probe, limit=LIMIT):
@@ -229,6 +254,9 @@ def play(app, winid, proc):
         raise Failure("start: %s, not %s" % (start, expected))
     print("Start:", start)
     screenshot()
+    for text in ("Quillow. Version 0.3", "The category is, " + CATEGORY,
+                 "The current puzzle is. ", "Blank.", "Space."):
+        expect_said(text)
 
     # Waiting for the player costs nothing: the game runs no timers of its own.
     idle = cpu_seconds(proc.pid)
@@ -259,6 +287,11 @@ def play(app, winid, proc):
         raise Failure("the Return that closed the box acted in the main window: %s %s"
                       % (boxes(app), game.state()))
 
+    # F5 speaks the money.
+    focus_main(winid)
+    key("F5")
+    expect_said("You currently have $0")
+
     # Spin with Space on the Spin button until the wheel lands on money, then call L.
     money_spin = None
     for attempt in range(20):
@@ -286,6 +319,7 @@ def play(app, winid, proc):
     if not called["spin enabled"]:
         raise Failure("the turn did not end after the consonant")
     print("Called L:", called)
+    expect_said("There are 3 L's.")
 
     # A vowel: declined with Escape, then bought with Return (Yes is the default).
     key("e")
@@ -338,6 +372,7 @@ def play(app, winid, proc):
         for n, _ in walk(app)))
     key("x")
     status = wait_for("the program to end", lambda: proc.poll() is not None and (proc.returncode,))
+    expect_said("Thanks for playing Quillow. Exiting program.")
     return status[0]
 
 
@@ -430,6 +465,18 @@ def main():
         print("Display", display)
         children.append(start_window_manager(work))
 
+        # The stand-in speech server, when given; otherwise an address where no server
+        # listens, so the game falls back to its own voice without waiting.
+        speech_address = "unix_socket:" + work + "/no-speech-server"
+        fake_server = os.environ.get("QUILLOW_FAKE_SPEECH_SERVER")
+        if fake_server:
+            _speech["events"] = work + "/speech-events"
+            server = subprocess.Popen([fake_server, _speech["events"]], stdout=subprocess.PIPE,
+                                      text=True)
+            children.append(server)
+            speech_address = server.stdout.readline().strip()
+            print("Speech goes to the stand-in server at", speech_address)
+
         env = dict(os.environ)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         env.update({
@@ -437,9 +484,9 @@ def main():
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "NO_AT_BRIDGE": "0",
-            # No sound card and no speech server here: the game must not wait for them.
+            # No sound card here: the game must not wait for one.
             "SDL_AUDIODRIVER": "dummy",
-            "SPEECHD_ADDRESS": "unix_socket:" + work + "/no-speech-server",
+            "SPEECHD_ADDRESS": speech_address,
         })
         out = open(work + "/stdout", "w")
         err = open(work + "/stderr", "w")
