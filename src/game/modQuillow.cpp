@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <utility>
 
 namespace quillow::modQuillow {
 
@@ -50,25 +51,17 @@ void ShowNewPuzzle() {
 }
 
 QString SpokenCharacter(QChar c) {
+    // Characters with a spoken name of their own, compared after lower-casing; every
+    // other character is said as itself in capitals, followed by a full stop.
+    static const std::pair<char16_t, const char*> named[] = {
+        {u'_', "Blank."},       {u'-', "Hyphen."}, {u'&', "Ampersand."}, {u' ', "Space."},
+        {u'\'', "Apostrophe."}, {u',', "Comma."},  {u'a', "ay."},
+    };
     const QChar lower = QString(c).toLower().front();
-    switch (lower.unicode()) {
-    case u'_':
-        return QStringLiteral("Blank.");
-    case u'-':
-        return QStringLiteral("Hyphen.");
-    case u'&':
-        return QStringLiteral("Ampersand.");
-    case u' ':
-        return QStringLiteral("Space.");
-    case u'\'':
-        return QStringLiteral("Apostrophe.");
-    case u',':
-        return QStringLiteral("Comma.");
-    case u'a':
-        return QStringLiteral("ay.");
-    default:
-        return QString(c).toUpper() + u'.';
-    }
+    for (const auto& [character, spoken] : named)
+        if (lower == character)
+            return QString::fromLatin1(spoken);
+    return QString(c).toUpper() + u'.';
 }
 
 void ReadPuzzle(QString Text) {
