@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,10 +47,20 @@ QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
 }
 
 void QtToolkit::Repaint(QWidget* window) {
+    // A window shown just now is on the screen only once the window manager has mapped
+    // it: wait a little for that, or the caller blocks on a sound with nothing to see.
+    QElapsedTimer waited;
+    waited.start();
+    while (window && window->isVisible() && window->windowHandle() &&
+           !window->windowHandle()->isExposed() && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
     if (window)
         window->repaint();
     // Let the window system show the new frame before the caller blocks on a sound.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QGuiApplication::sync();
 }
 
 void QtToolkit::End(int exitCode) {

@@ -2,35 +2,253 @@
 
 #include "game/RuntimeError.h"
 #include "sound/modSound.h"
+#include "ui/GameIcon.h"
 #include "ui/Toolkit.h"
 #include "ui/frmMain.h"
 
-namespace quillow::frmSplash {
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quillow {
+
+using modSound::PlaySound;
 
 namespace {
-QString TitleText() {
-    return QStringLiteral("Quillow. Version %1.%2")
-        .arg(Toolkit().VersionMajor())
-        .arg(Toolkit().VersionMinor());
+
+frmSplash* instance = nullptr;
+
+// The window was designed in twips; 15 twips make a pixel.
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(left / 15, top / 15, width / 15, height / 15);
 }
+
+// A font of the design. Its family may be missing here, so a sans-serif face stands in.
+QFont DesignFont(const QString& family, qreal points, bool bold) {
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 QString Jingle() {
     return Toolkit().AppPath() + QStringLiteral("/QUILLOW.WAV");
 }
+
+void Speak(const QString& text, std::int16_t interrupt) {
+    frmMain::Instance().SpeechInterface->SayText(text, interrupt, false, false);
+}
+
+constexpr std::int16_t KeyEscape = 27;
+
 } // namespace
 
-void Splash() {
-    frmMain::Instance().SpeechInterface->SayText(TitleText(), 1, false, false);
-    modSound::PlaySound(Jingle(), False16);
+const QString frmSplash::SpokenCopyright =
+    QStringLiteral("Copyright 2026, the Quillow developers.");
+const QString frmSplash::SpokenSoundCredits =
+    QStringLiteral("Sounds synthesized by the Quillow developers, with the game's own sound tool.");
+
+// --- The one window ------------------------------------------------------------------------
+
+frmSplash& frmSplash::Instance() {
+    if (!instance) {
+        instance = new frmSplash;
+        instance->Form_Load();
+    }
+    return *instance;
 }
 
-void AboutBox() {
-    frmMain::Instance().SpeechInterface->SayText(TitleText(), 1, false, false);
-    modSound::PlaySound(Jingle(), True16);
+bool frmSplash::IsLoaded() {
+    return instance != nullptr;
 }
 
-bool IsLoaded() {
+void frmSplash::Unload() {
+    if (!instance)
+        return;
+    frmSplash* window = instance;
+    instance = nullptr;
+    window->unloading_ = true;
+    window->hide();
+    // Destroyed once the current event is done: Unload may run inside the window's own
+    // button or key handling.
+    window->deleteLater();
+}
+
+frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Quillow"));
+    setModal(false);
+    setFixedSize(6015 / 15, 2175 / 15);
+    BuildControls();
+    // Opens centred on the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    // Key preview: the window sees every key before the control that has the focus.
+    qApp->installEventFilter(this);
+}
+
+frmSplash::~frmSplash() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    if (instance == this)
+        instance = nullptr;
+}
+
+void frmSplash::BuildControls() {
+    // The frame first, so that it lies beneath everything else and takes no clicks.
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(Twips(120, 120, 5775, 1935));
+    Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Shape1->setLineWidth(1);
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->setFocusPolicy(Qt::NoFocus);
+
+    // Created in reading order, which is the order a screen reader walks them in.
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Twips(240, 240, 480, 480));
+    Image1->setPixmap(GameIconPixmap(32));
+    Image1->setAccessibleName(QStringLiteral("Quillow icon: a prize wheel"));
+
+    lblName = new QLabel(QStringLiteral("Quillow"), this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    lblName->setGeometry(Twips(960, 240, 4815, 495));
+    lblName->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 18, true));
+    lblName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblCap = new QLabel(QStringLiteral("Spin the wheel and guess the phrase"), this);
+    lblCap->setObjectName(QStringLiteral("lblCap"));
+    lblCap->setGeometry(Twips(960, 600, 3855, 255));
+    lblCap->setFont(DesignFont(QStringLiteral("Tahoma"), 8.25, false));
+
+    lblversion = new QLabel(this);
+    lblversion->setObjectName(QStringLiteral("lblversion"));
+    lblversion->setGeometry(Twips(240, 960, 5535, 255));
+    lblversion->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    lblversion->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
+
+    Label3 = new QLabel(QStringLiteral("\u00a9 2026 the Quillow developers"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(Twips(240, 1440, 3615, 255));
+
+    Label1 = new QLabel(QStringLiteral("Sounds synthesized in-house"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Twips(240, 1680, 3495, 255));
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(Twips(5160, 1560, 615, 375));
+    // Enter anywhere in the window presses OK.
+    cmdOK->setAutoDefault(true);
+    cmdOK->setDefault(true);
+
+    // Tab indices: lblName 0, lblCap 1, Label3 2, lblversion 3, cmdOK 4, Label1 5. Labels
+    // take no focus, so OK is the window's one tab stop and has the focus when it opens.
+    for (QLabel* label : {Image1, lblName, lblCap, lblversion, Label3, Label1})
+        label->setFocusPolicy(Qt::NoFocus);
+    cmdOK->setFocusPolicy(Qt::StrongFocus);
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOK_Click(); }); });
+}
+
+QString frmSplash::TitleText() const {
+    return lblName->text() + QStringLiteral(". ") + lblversion->text();
+}
+
+// --- Event handlers --------------------------------------------------------------------------
+
+void frmSplash::Form_Load() {
+    lblName->setText(QStringLiteral("Quillow"));
+    lblversion->setText(QStringLiteral("Version ") + QString::number(Toolkit().VersionMajor()) +
+                        u'.' + QString::number(Toolkit().VersionMinor()));
+}
+
+void frmSplash::cmdOK_Click() {
+    Unload();
+}
+
+void frmSplash::Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift) {
+    if (KeyCode == KeyEscape && Shift == 0)
+        cmdOK_Click();
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || unloading_)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return false; // only the real press and release of a held key count
+    if (type == QEvent::KeyPress) {
+        keysDown_.insert(key->key());
+        return false;
+    }
+    // Only a release whose press this window saw (once, though the event travels up from
+    // the focused control to the window).
+    if (keysDown_.erase(key->key()) == 0)
+        return false;
+    const std::int16_t code = frmMain::KeyCodeOf(key->key());
+    const std::int16_t shift = frmMain::ShiftOf(key->modifiers());
+    Guarded([this, code, shift] { Form_KeyUp(code, shift); });
     return false;
 }
-void Unload() {}
 
-} // namespace quillow::frmSplash
+void frmSplash::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window on its release (Form_KeyUp), not on its press.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event); // Enter presses the default button, OK
+}
+
+void frmSplash::closeEvent(QCloseEvent* event) {
+    if (unloading_) {
+        event->accept();
+        return;
+    }
+    // Closed by the window manager: the same as OK.
+    event->ignore();
+    Guarded([this] { cmdOK_Click(); });
+}
+
+// --- Public methods --------------------------------------------------------------------------
+
+void frmSplash::Splash() {
+    frmSplash& window = Instance(); // reading the captions loads the window
+    Speak(window.TitleText(), 1);
+    window.cmdOK->setVisible(false);
+    window.cmdOK->setEnabled(false);
+    // The spoken title is the announcement: the splash does not take the focus.
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.show();
+    Toolkit().Repaint(&window);
+    PlaySound(Jingle(), False16);
+    Unload();
+}
+
+void frmSplash::AboutBox() {
+    frmSplash& window = Instance();
+    Speak(window.TitleText(), 1);
+    Speak(SpokenCopyright, 0);
+    Speak(SpokenSoundCredits, 0);
+    window.setWindowTitle(QStringLiteral("About Quillow"));
+    window.show();
+    window.raise();
+    window.activateWindow();
+    PlaySound(Jingle(), True16);
+}
+
+} // namespace quillow

@@ -2,15 +2,68 @@
 // The small window that serves twice: the spoken splash at start-up (title, version and
 // jingle) and the About box of the Help menu.
 
-namespace quillow::frmSplash {
+#include <QDialog>
 
-// Speak the title, show the splash while the jingle plays to its end, then close it.
-void Splash();
-// Speak the title, copyright and sound credits, show the window and start the jingle
-// in the background.
-void AboutBox();
+#include <cstdint>
+#include <set>
 
-bool IsLoaded();
-void Unload();
+class QFrame;
+class QLabel;
+class QPushButton;
 
-} // namespace quillow::frmSplash
+namespace quillow {
+
+class frmSplash : public QDialog {
+    Q_OBJECT
+public:
+    // Speak the title, show the splash while the jingle plays to its end, then close it.
+    static void Splash();
+    // Speak the title, copyright and sound credits, show the window and start the jingle
+    // in the background. A second call while the window is open repeats the speech and
+    // the jingle in the same window.
+    static void AboutBox();
+
+    // The one splash window. The first access loads it (Form_Load runs) without showing it.
+    static frmSplash& Instance();
+    static bool IsLoaded();
+    // Closes and destroys the window; a later access loads it afresh with its designed
+    // values (the OK button visible and enabled again).
+    static void Unload();
+
+    // The texts the About box speaks, beside the captions it shows.
+    static const QString SpokenCopyright;
+    static const QString SpokenSoundCredits;
+
+    // Controls.
+    QPushButton* cmdOK;
+    QLabel* Image1;
+    QLabel* Label1; // sound credits
+    QLabel* lblversion;
+    QLabel* Label3; // copyright
+    QLabel* lblCap;
+    QLabel* lblName;
+    QFrame* Shape1;
+
+    // Event handlers.
+    void Form_Load();
+    void cmdOK_Click();
+    // KeyCode: the game's key code (Escape 27). Shift: Shift 1, Ctrl 2, Alt 4.
+    void Form_KeyUp(std::int16_t KeyCode, std::int16_t Shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    frmSplash();
+    ~frmSplash() override;
+    void BuildControls();
+    // The spoken title: the captions of lblName and lblversion.
+    QString TitleText() const;
+
+    std::set<int> keysDown_; // keys whose press this window saw
+    bool unloading_ = false;
+};
+
+} // namespace quillow

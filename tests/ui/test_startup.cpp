@@ -60,7 +60,8 @@ TEST(StartUp, AnnouncesTheHiddenPuzzleInOrderWhileTheFrameIsHidden) {
     EXPECT_EQ(game.window().txtPuzzle->toPlainText(), "__, _-_ & _'_ 2.");
     EXPECT_EQ(game.window().txtCategory->text(), "Odds  and Ends");
     EXPECT_EQ(modQuillow::CurrentPuzzle.Solution, "Hi, A-B & C'd 2.");
-    EXPECT_EQ(game.doubles.toolkit.repaints, 1);
+    // The splash is repainted before its jingle, the main window before the puzzle.
+    EXPECT_EQ(game.doubles.toolkit.repaints, 2);
 }
 
 TEST(StartUp, GameStartsNotSpunWithNothingWon) {
