@@ -8,10 +8,13 @@ set -euo pipefail
 program=$1
 output=$(realpath -m "${2:-about.png}")
 work=$(mktemp -d)
-xvfb_pid="" wm_pid="" game=""
+game=""
 cleanup() {
-    kill $game $wm_pid $xvfb_pid 2>/dev/null || true
-    wait $game $wm_pid $xvfb_pid 2>/dev/null || true
+    if [ -n "$game" ]; then
+        kill "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    fi
+    stop_xsession
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,42 +23,8 @@ cp "$program" "$work/quillow"
 mkdir "$work/Puzzles"
 printf 'QUILLOW/PDATA/1.x\r\nC Test\r\nTP 1\r\nHELLO\r\n' > "$work/Puzzles/test.qlz"
 
-# A display of our own: a free number, ready for clients before anything else starts.
-start_xvfb() {
-    for _ in $(seq 20); do
-        local n=$((200 + RANDOM % 700))
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 50); do
-            kill -0 $xvfb_pid 2>/dev/null || break
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill $xvfb_pid 2>/dev/null || true
-        wait $xvfb_pid 2>/dev/null || true
-        xvfb_pid=""
-    done
-    return 1
-}
-start_xvfb || { echo "Xvfb did not start"; exit 1; }
-export QT_QPA_PLATFORM=xcb
-# The window manager, managing the screen before the game maps its first window.
-openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    { echo "the window manager did not start on $DISPLAY"; cat "$work/openbox.log"; exit 1; }
-# No sound card, speech server or session bus here: keep the game from looking for them
-# (a session bus started on demand would outlive this script).
-export SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS="unix_socket:$work/no-speech-server"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+source "$(dirname "$0")/xsession.sh"
+start_xsession || exit 1
 
 (cd "$work" && exec ./quillow) >"$work/stdout" 2>"$work/stderr" &
 game=$!

@@ -5,36 +5,52 @@
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
-trap 'kill $xvfb_pid $wm_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+game=""
+source "$(dirname "$0")/xsession.sh"
+cleanup() {
+    if [ -n "$game" ]; then
+        kill "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    fi
+    stop_xsession
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 cp "$program" "$work/quillow"
 mkdir "$work/Puzzles"
 printf 'QUILLOW/PDATA/1.x\r\nC Good\r\nTP 1\r\nFINE\r\n' > "$work/Puzzles/good.qlz"
 printf 'QUILLOW/PDATA/2.0\r\nC Bad\r\nTP 1\r\nBROKEN\r\n' > "$work/Puzzles/broken.qlz"
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-
+start_xsession || exit 1
 (cd "$work" && exec ./quillow) 2>"$work/stderr" &
 game=$!
 
-# The report is on standard error before (and while) the box is shown.
-for _ in $(seq 100); do grep -q "254" "$work/stderr" && break; sleep 0.1; done
+# The error box: a window titled Quillow that is not the (maximized) main window.
+find_box() {
+    for w in $(xdotool search --onlyvisible --name '^Quillow$' 2>/dev/null || true); do
+        width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
+        [ "${width:-0}" -lt 900 ] && echo "$w" && return
+    done
+}
+# The report reaches standard error first (after the intro and the splash)...
+for _ in $(seq 300); do
+    grep -q "Run-time error" "$work/stderr" && break
+    kill -0 $game 2>/dev/null || break
+    sleep 0.1
+done
+# ...then its box is shown.
 box=""
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Quillow$' 2>/dev/null | head -n 1 || true)
+for _ in $(seq 300); do
+    box=$(find_box)
     [ -n "$box" ] && break
+    kill -0 $game 2>/dev/null || break
     sleep 0.1
 done
 grep -q "Run-time error '254'" "$work/stderr" || { echo "no report on stderr"; cat "$work/stderr"; exit 1; }
 grep -q "broken.qlz" "$work/stderr" || { echo "report does not name the file"; exit 1; }
 grep -q "header" "$work/stderr" || { echo "report does not say what was wrong"; exit 1; }
-[ -n "$box" ] || { echo "no error box shown"; exit 1; }
+[ -n "$box" ] || { echo "no error box shown"; cat "$work/stderr"; exit 1; }
 kill -0 $game 2>/dev/null || { echo "program ended before the box was closed"; exit 1; }
 
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
@@ -42,5 +58,6 @@ xdotool key Return
 status=0
 for _ in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game || status=$?
+game=""
 [ "$status" -ne 0 ] || { echo "exit status was 0"; exit 1; }
 echo "report on stderr, box shown, exit status $status after the box closed"
