@@ -20,12 +20,12 @@ using std::chrono::duration;
 using std::chrono::duration_cast;
 
 SDL_AudioSpec DeviceFormat() {
-    SDL_AudioSpec spec{};
-    spec.freq = SdlSoundDevice::Frequency;
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 1;
-    spec.samples = SdlSoundDevice::BufferFrames;
-    return spec;
+    SDL_AudioSpec audio{};
+    audio.freq = SdlSoundDevice::Frequency;
+    audio.format = AUDIO_S16SYS;
+    audio.channels = 1;
+    audio.samples = SdlSoundDevice::BufferFrames;
+    return audio;
 }
 
 SdlSoundDevice::Clock::duration Length(std::size_t frames) {
@@ -54,22 +54,22 @@ std::vector<std::int16_t> DefaultBeep() {
 
 // Decodes a wave file into the device's format; null when it cannot be read or decoded.
 std::shared_ptr<std::vector<std::int16_t>> Decode(const QString& path) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &spec, &data, &bytes))
+    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &audio, &data, &bytes))
         return nullptr;
 
     const SDL_AudioSpec target = DeviceFormat();
     SDL_AudioCVT cvt{};
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, target.format,
-                                        target.channels, target.freq);
+    const int built = SDL_BuildAudioCVT(&cvt, audio.format, audio.channels, audio.freq,
+                                        target.format, target.channels, target.freq);
     if (built < 0) {
         SDL_FreeWAV(data);
         return nullptr;
     }
     // Whole frames only: a truncated file may end mid-frame.
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
     bytes -= frameBytes ? bytes % frameBytes : 0;
     std::vector<Uint8> work(std::size_t(bytes) * std::max(1, cvt.len_mult));
     if (bytes)

@@ -14,16 +14,16 @@
 namespace {
 
 struct Wave {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec audio{};
     std::vector<std::int16_t> samples;
-    double Seconds() const { return double(samples.size()) / spec.freq; }
+    double Seconds() const { return double(samples.size()) / audio.freq; }
 };
 
 bool Load(const QString& name, Wave& wave) {
     const QByteArray path = QFile::encodeName(QStringLiteral(QUILLOW_SOUND_DIR "/") + name);
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(path.constData(), &wave.spec, &data, &bytes))
+    if (!SDL_LoadWAV(path.constData(), &wave.audio, &data, &bytes))
         return false;
     wave.samples.resize(bytes / 2);
     std::memcpy(wave.samples.data(), data, wave.samples.size() * 2);
@@ -52,14 +52,14 @@ TEST(SynthesizedSounds, EverySoundIsShortCleanAndComfortablyLoud) {
         SCOPED_TRACE(name);
         Wave w;
         ASSERT_TRUE(Load(name, w)) << SDL_GetError();
-        EXPECT_EQ(w.spec.format, AUDIO_S16LSB);
-        EXPECT_EQ(w.spec.channels, 1);
-        EXPECT_TRUE(w.spec.freq == 22050 || w.spec.freq == 44100) << w.spec.freq;
+        EXPECT_EQ(w.audio.format, AUDIO_S16LSB);
+        EXPECT_EQ(w.audio.channels, 1);
+        EXPECT_TRUE(w.audio.freq == 22050 || w.audio.freq == 44100) << w.audio.freq;
         EXPECT_GT(w.Seconds(), 0.1);
         EXPECT_LE(w.Seconds(), maxSeconds);
 
         // No click: the first and last millisecond rise from and fall to silence.
-        const std::size_t edge = std::size_t(w.spec.freq / 1000);
+        const std::size_t edge = std::size_t(w.audio.freq / 1000);
         ASSERT_GT(w.samples.size(), 4 * edge);
         EXPECT_LE(std::abs(w.samples.front()), 64);
         EXPECT_LE(std::abs(w.samples.back()), 64);
@@ -90,11 +90,11 @@ TEST(SynthesizedSounds, TheEventsSoundLikeThemselves) {
 
     // Bankrupt falls: its second half is much lower than its first.
     const std::size_t half = bankrupt.samples.size() / 2;
-    EXPECT_GT(Crossings(bankrupt.samples.data(), half, bankrupt.spec.freq),
-              1.5 * Crossings(bankrupt.samples.data() + half, half, bankrupt.spec.freq));
+    EXPECT_GT(Crossings(bankrupt.samples.data(), half, bankrupt.audio.freq),
+              1.5 * Crossings(bankrupt.samples.data() + half, half, bankrupt.audio.freq));
     // The refusal buzz is low, the revealed letter's chime bright.
-    EXPECT_LT(Crossings(buzz.samples.data(), buzz.samples.size(), buzz.spec.freq), 600);
-    EXPECT_GT(Crossings(chime.samples.data(), chime.samples.size(), chime.spec.freq), 1200);
+    EXPECT_LT(Crossings(buzz.samples.data(), buzz.samples.size(), buzz.audio.freq), 600);
+    EXPECT_GT(Crossings(chime.samples.data(), chime.samples.size(), chime.audio.freq), 1200);
     // The jingle and the winning fanfare are two different sounds, despite the names.
     EXPECT_NE(jingle.samples, fanfare.samples);
 }
