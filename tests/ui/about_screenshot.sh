@@ -8,22 +8,12 @@ set -euo pipefail
 program=$1
 output=$(realpath -m "${2:-about.png}")
 work=$(mktemp -d)
-game=""
-cleanup() {
-    if [ -n "$game" ]; then
-        kill "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    stop_xsession
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xsession.sh"
 
 cp "$program" "$work/quillow"
 mkdir "$work/Puzzles"
 printf 'QUILLOW/PDATA/1.x\r\nC Test\r\nTP 1\r\nHELLO\r\n' > "$work/Puzzles/test.qlz"
 
-source "$(dirname "$0")/xsession.sh"
 start_xsession || exit 1
 
 (cd "$work" && exec ./quillow) >"$work/stdout" 2>"$work/stderr" &

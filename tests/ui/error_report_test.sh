@@ -5,17 +5,7 @@
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
-game=""
 source "$(dirname "$0")/xsession.sh"
-cleanup() {
-    if [ -n "$game" ]; then
-        kill "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    stop_xsession
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
 cp "$program" "$work/quillow"
 mkdir "$work/Puzzles"

@@ -4,9 +4,11 @@
 #
 #   work=...  (a temporary folder)
 #   source xsession.sh; start_xsession || exit 1
-# Sets DISPLAY and QT_QPA_PLATFORM, xvfb_pid and wm_pid; stop_xsession ends both.
+#   (cd "$work" && exec ./quillow) & game=$!
+# Sets DISPLAY and QT_QPA_PLATFORM. On exit the game (if $game is set), the window
+# manager and the display are stopped and $work is removed.
 
-xvfb_pid="" wm_pid=""
+xvfb_pid="" wm_pid="" game=""
 
 start_xvfb() {
     for _ in $(seq 20); do
@@ -54,3 +56,13 @@ stop_xsession() {
         wait "$pid" 2>/dev/null || true
     done
 }
+
+cleanup_xsession() {
+    if [ -n "$game" ]; then
+        kill "$game" 2>/dev/null || true
+        wait "$game" 2>/dev/null || true
+    fi
+    stop_xsession
+    rm -rf "$work"
+}
+trap cleanup_xsession EXIT
