@@ -12,6 +12,8 @@ QString ErrorText(int number) {
         return QStringLiteral("Subscript out of range");
     case ErrTypeMismatch:
         return QStringLiteral("Type mismatch");
+    case ErrInternal:
+        return QStringLiteral("Internal error");
     case ErrInputPastEndOfFile:
         return QStringLiteral("Input past end of file");
     case ErrPathNotFound:

@@ -15,6 +15,7 @@ enum ErrorNumber : int {
     ErrOverflow = 6,
     ErrSubscriptOutOfRange = 9,
     ErrTypeMismatch = 13,
+    ErrInternal = 51,
     ErrInputPastEndOfFile = 62,
     ErrPathNotFound = 76,
     ErrBadPuzzleFile = 254,

@@ -36,16 +36,26 @@ void RunEndHooks() {
         hook();
 }
 
+namespace {
+void Report(const RuntimeError& error) {
+    try {
+        Toolkit().ReportError(error);
+    } catch (const ProgramEnded&) {
+    }
+}
+} // namespace
+
 void Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const ProgramEnded&) {
         // The program has ended (a toolkit that records the end instead of exiting).
     } catch (const RuntimeError& error) {
-        try {
-            Toolkit().ReportError(error);
-        } catch (const ProgramEnded&) {
-        }
+        Report(error);
+    } catch (const std::exception& e) {
+        // Anything else (out of memory, a library's own exception) is reported the same
+        // way rather than taking the process down in Qt's event dispatch.
+        Report(RuntimeError(ErrInternal, QString::fromLocal8Bit(e.what())));
     }
 }
 

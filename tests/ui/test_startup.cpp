@@ -102,3 +102,12 @@ TEST(ReadPuzzle, SpeaksOneAnnouncementPerCharacter) {
                                          "say \"ay.\"", "say \"B.\"", "say \"?.\""));
     EXPECT_EQ(modQuillow::SpokenCharacter(QChar(u'é')), QStringLiteral("É."));
 }
+
+TEST(DispatchBoundary, AnyFailureOfAHandlerIsReportedNotThrownIntoQt) {
+    Game game;
+    Guarded([] { throw RuntimeError(ErrOverflow); });
+    Guarded([] { throw std::bad_alloc(); });
+    Guarded([] { throw ProgramEnded{}; });
+    EXPECT_THAT(game.Take(), ElementsAre("error 6", "end", "error 51", "end"));
+    EXPECT_EQ(ErrorText(51), "Internal error");
+}
