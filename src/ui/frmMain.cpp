@@ -137,6 +137,9 @@ void frmMain::BuildControls() {
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setPointSizeF(9.75);
+    // A little air between the characters, so that a row of hidden letters reads as
+    // separate blanks rather than one long line.
+    courier.setLetterSpacing(QFont::PercentageSpacing, 130);
     txtPuzzle->setFont(courier);
     txtPuzzle->setAccessibleName(QStringLiteral("Current Puzzle"));
     Label1->setBuddy(txtPuzzle);
