@@ -16,11 +16,13 @@ start_xsession || exit 1
 (cd "$work" && exec ./quillow) 2>"$work/stderr" &
 game=$!
 
-# The error box: a window titled Quillow that is not the (maximized) main window.
+# The error box: a dialog window titled Quillow (the main window is a normal one).
 find_box() {
     for w in $(xdotool search --onlyvisible --name '^Quillow$' 2>/dev/null || true); do
-        width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
-        [ "${width:-0}" -lt 900 ] && echo "$w" && return
+        if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
+            echo "$w"
+            return
+        fi
     done
 }
 # The report reaches standard error first (after the intro and the splash)...
@@ -46,7 +48,8 @@ kill -0 $game 2>/dev/null || { echo "program ended before the box was closed"; e
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
 xdotool key Return
 status=0
-for _ in $(seq 100); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 200); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+kill -0 $game 2>/dev/null && { echo "the program did not end when the box was closed"; exit 1; }
 wait $game || status=$?
 game=""
 [ "$status" -ne 0 ] || { echo "exit status was 0"; exit 1; }
