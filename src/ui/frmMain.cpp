@@ -5,6 +5,7 @@
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
 #include "ui/Toolkit.h"
+#include "ui/Twips.h"
 #include "ui/Windows.h"
 #include "ui/frmSplash.h"
 
@@ -29,11 +30,6 @@ using modSound::PlaySound;
 namespace {
 
 frmMain* instance = nullptr;
-
-// The window was designed in twips; 15 twips make a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 // A caption is never cut short: where the desktop's font is wider than the design
 // allowed for, the label grows to the right.

@@ -4,6 +4,7 @@
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
 #include "ui/Toolkit.h"
+#include "ui/Twips.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -21,11 +22,6 @@ using modSound::PlaySound;
 namespace {
 
 frmSplash* instance = nullptr;
-
-// The window was designed in twips; 15 twips make a pixel.
-QRect Twips(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 
 // A font of the design. Its family may be missing here, so a sans-serif face stands in.
 QFont DesignFont(const QString& family, qreal points, bool bold) {
