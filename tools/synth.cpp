@@ -6,6 +6,8 @@
 // Each is faded in and out (no clicks) and scaled to peak at -6 dBFS, to sit comfortably
 // beside the screen reader's speech.
 
+#include "WaveFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -349,31 +351,10 @@ bool WriteWave(const std::filesystem::path& path, Buffer samples) {
         samples[i] *= gain * Rise(t, edge) * Rise(length - double(i + 1) / Rate, edge);
     }
 
-    std::ofstream file(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) {
-        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        file.write(b, 4);
-    };
-    auto u16 = [&](std::uint16_t v) {
-        const char b[2] = {char(v), char(v >> 8)};
-        file.write(b, 2);
-    };
-    const std::uint32_t dataBytes = std::uint32_t(samples.size() * 2);
-    file.write("RIFF", 4);
-    u32(36 + dataBytes);
-    file.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(Rate);
-    u32(Rate * 2);
-    u16(2);
-    u16(16);
-    file.write("data", 4);
-    u32(dataBytes);
-    for (double s : samples)
-        u16(std::uint16_t(std::int16_t(std::lround(std::clamp(s, -1.0, 1.0) * 32767.0))));
-    return bool(file);
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = std::int16_t(std::lround(std::clamp(samples[i], -1.0, 1.0) * 32767.0));
+    return quillow::WriteWave16(path, pcm, Rate);
 }
 
 } // namespace
