@@ -149,6 +149,11 @@ public:
             Fail("the speech server did not take the text");
     }
 
+    void Cancel() noexcept override {
+        if (connection_ != nullptr && broken_.empty())
+            spd_cancel(connection_);
+    }
+
 private:
     [[noreturn]] void Fail(const std::string& why) {
         broken_ = why;

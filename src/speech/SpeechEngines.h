@@ -30,6 +30,9 @@ class IScreenReaderEngine {
 public:
     virtual ~IScreenReaderEngine() = default;
     virtual void SayString(const QString& text, bool interrupt) = 0;
+    // Stops this program's current and queued speech, and nothing of anyone else's. It
+    // must return at once: the player's every key press calls it. Never throws.
+    virtual void Cancel() noexcept {}
 };
 
 // Channel 2: the second reader's object, called by name "speakstring".

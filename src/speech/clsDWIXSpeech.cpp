@@ -186,6 +186,19 @@ bool clsDWIXSpeech::StartSAPI() {
     }
 }
 
+void clsDWIXSpeech::StopOwnSpeech() noexcept {
+    if (screenReader_ && !screenReaderLost_)
+        screenReader_->Cancel();
+    for (ISelfVoiceEngine* voice : {SAPI.get(), fallbackVoice_.get()}) {
+        if (voice == nullptr)
+            continue;
+        try {
+            voice->Skip(QStringLiteral("Sentence"), 255);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 // Channel 1. The screen reader's speech while it can be reached; from the first failure
 // on, the self-voicing voice for the rest of the run.
 void clsDWIXSpeech::SayOnScreenReader(const QString& text, bool interrupt) {

@@ -50,6 +50,12 @@ public:
     bool StartWE();
     bool StartSAPI();
 
+    // The player pressed a key: stop this program's own current and queued speech on
+    // whichever engine is speaking it, as a screen reader stops its own speech on a key
+    // press. It is not a spoken text: nothing is traced or counted, and it must cost the
+    // caller next to nothing, since every key press in every window calls it.
+    void StopOwnSpeech() noexcept;
+
 signals:
     void Debugger(const QString& DebugText);
 
