@@ -64,8 +64,8 @@ dpkg-deb -x "$deb" "$work/unpacked"
 u=$work/unpacked
 desktop-file-validate "$u/usr/share/applications/io.github.quillow.Quillow.desktop" ||
     fail "desktop-file-validate"
-appstreamcli validate --no-net "$u/usr/share/metainfo/io.github.quillow.Quillow.metainfo.xml" ||
-    fail "appstreamcli validate"
+# The software centre data, and the desktop entry and icon it names, as installed.
+appstreamcli validate-tree --no-net "$u" || fail "appstreamcli validate-tree"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
     "$u/usr/share/man/man6/quillow.6.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "the manual page has faults: $man_warnings"
