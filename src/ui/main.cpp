@@ -4,13 +4,29 @@
 
 #include "game/modQuillow.h"
 #include "sound/SdlSoundDevice.h"
+#include "ui/CommandLine.h"
 #include "ui/Toolkit.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char** argv) {
+    // --help, --version and mistakes are answered before any window or voice exists.
+    const quillow::CommandLine options = quillow::ParseCommandLine(argc, argv);
+    switch (options.action) {
+    case quillow::CommandLine::Action::Help:
+    case quillow::CommandLine::Action::Version:
+        std::fputs(options.text.c_str(), stdout);
+        return 0;
+    case quillow::CommandLine::Action::Error:
+        std::fputs(options.text.c_str(), stderr);
+        return 2;
+    case quillow::CommandLine::Action::Play:
+        break;
+    }
+
     // A speech server that goes away must not take the game with it.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -18,6 +34,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quillow"));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(QUILLOW_VERSION_MAJOR).arg(QUILLOW_VERSION_MINOR));
+    // The name of the desktop entry and the software centre's data, for the window system.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillow.Quillow"));
     QApplication::setQuitOnLastWindowClosed(false); // the game ends itself, after its farewell
 
     // The real platform: Qt windows and boxes (the default toolkit), the sound device,
