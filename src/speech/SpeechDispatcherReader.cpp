@@ -47,6 +47,8 @@ using namespace std::chrono_literals;
 
 // Texts waiting at most; a read-out of the longest puzzle fits with room to spare.
 constexpr std::size_t MaxQueued = 1 << 17;
+// A server that will not start is started again this seldom at most.
+constexpr auto SpawnEvery = 30s;
 
 // Where the server is expected: a Unix socket path, or a host and port.
 struct ServerAddress {
@@ -404,7 +406,6 @@ private:
     }
 
     int OpenSocket(const ServerAddress& address, std::string& why) {
-        int fd = -1;
         if (!address.socketPath.empty()) {
             sockaddr_un where{};
             where.sun_family = AF_UNIX;
@@ -413,34 +414,53 @@ private:
                 return -1;
             }
             std::strcpy(where.sun_path, address.socketPath.c_str());
-            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-                why = "cannot reach the speech server: " + std::string(std::strerror(errno)) +
-                      " at " + address.socketPath;
-                close(fd);
-                fd = -1;
-            }
-        } else {
-            addrinfo hints{};
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* found = nullptr;
-            if (getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0) {
-                why = "cannot find the speech server " + address.host;
-                return -1;
-            }
-            for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-                fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-                if (fd >= 0 && connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-                    why = "cannot reach the speech server: " + std::string(std::strerror(errno));
-                    close(fd);
-                    fd = -1;
-                }
-            }
-            freeaddrinfo(found);
+            const int fd =
+                ConnectTo(AF_UNIX, reinterpret_cast<sockaddr*>(&where), sizeof where, why);
+            if (fd < 0)
+                why += " at " + address.socketPath;
+            return fd;
         }
-        if (fd >= 0)
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found) != 0) {
+            why = "cannot find the speech server " + address.host;
+            return -1;
+        }
+        int fd = -1;
+        for (addrinfo* a = found; a != nullptr && fd < 0 && !Stopping(); a = a->ai_next)
+            fd = ConnectTo(a->ai_family, a->ai_addr, a->ai_addrlen, why);
+        freeaddrinfo(found);
         return fd;
+    }
+
+    // A connected socket that never blocks, or -1 with why. A connection that takes its
+    // time is waited for like an answer, the voice serving texts meanwhile if it may.
+    int ConnectTo(int family, const sockaddr* where, socklen_t size, std::string& why) {
+        const int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            why = "cannot make a socket: " + std::string(std::strerror(errno));
+            return -1;
+        }
+        int error = connect(fd, where, size) == 0 ? 0 : errno;
+        if (error == EINPROGRESS) {
+            const auto deadline = Clock::now() + times_.answer;
+            bool ready = false;
+            while (!ready && !Stopping() && Clock::now() < deadline) {
+                ready = WaitFor(fd, POLLOUT, Earliest(deadline, true), true);
+                if (!ready)
+                    WhileWaiting(true);
+            }
+            socklen_t length = sizeof error;
+            error = ETIMEDOUT;
+            if (ready)
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        }
+        if (error == 0)
+            return fd;
+        why = "cannot reach the speech server: " + std::string(std::strerror(error));
+        close(fd);
+        return -1;
     }
 
     // Starts the server the way the desktop does when no address was given, and waits
@@ -623,6 +643,7 @@ private:
     bool reported_ = false; // the loss has been reported
     bool voiceFailed_ = false;
     pid_t spawned_ = -1;
+    std::optional<Clock::time_point> lastSpawn_;
     Clock::time_point graceEnd_;
     Clock::time_point nextAttempt_;
 

@@ -44,7 +44,12 @@ void SetSpeechEngines(SpeechEngineFactory factory) {
 void ReportSpeechEvent(const QString& line) {
     EventBox& box = Events();
     std::lock_guard lock(box.mutex);
-    box.lines.push_back(line);
+    // Nobody has taken them for a long while: the rest would only fill memory.
+    constexpr std::size_t MaxKept = 1000;
+    if (box.lines.size() < MaxKept)
+        box.lines.push_back(line);
+    else if (box.lines.size() == MaxKept)
+        box.lines.push_back(QStringLiteral("(more speech events not traced)"));
     box.any.store(true, std::memory_order_release);
 }
 
