@@ -248,16 +248,18 @@ private:
             taken.swap(posted_);
             overflow = std::exchange(overflow_, 0);
         }
-        if (overflow > 0)
-            ReportSpeechEvent(QStringLiteral("Speech queue full, %1 texts dropped").arg(overflow));
         for (Item& item : taken) {
             if (item.cancel) {
                 pending_.clear();
                 cancelWanted_ = true;
-            } else {
+            } else if (pending_.size() < MaxQueued) {
                 pending_.push_back(std::move(item));
+            } else {
+                ++overflow;
             }
         }
+        if (overflow > 0)
+            ReportSpeechEvent(QStringLiteral("Speech queue full, %1 texts dropped").arg(overflow));
     }
 
     // Nothing to do now: waits for the game, the next connection attempt or the end of
@@ -275,7 +277,19 @@ private:
             until = nextAttempt_;
         if (!pending_.empty() && !lost_)
             until = until ? std::min(*until, graceEnd_) : graceEnd_;
-        WaitFor(-1, 0, until, true);
+        // An idle connection is watched too, so that a server that goes away between
+        // texts is noticed at once rather than at the next text.
+        if (WaitFor(fd_, POLLIN, until, true))
+            CheckIdleConnection();
+    }
+
+    void CheckIdleConnection() {
+        char buffer[4096];
+        const ssize_t n = read(fd_, buffer, sizeof buffer);
+        if (n > 0)
+            input_.append(buffer, static_cast<std::size_t>(n)); // a notice; nothing asked
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            Lost("the speech server closed the connection");
     }
 
     bool TextsToVoice() const { return lost_ || Clock::now() >= graceEnd_; }
