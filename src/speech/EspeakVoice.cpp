@@ -18,8 +18,8 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -63,6 +63,8 @@ bool AudioDeviceFound() {
         snd_pcm_close(pcm);
         return true;
     }
+    if (error == -EBUSY || error == -EAGAIN)
+        return true; // there, but taken for now: the voice tries it itself
     std::fprintf(stderr, "quillow: the voice found no audio device (%s); speech is not heard\n",
                  snd_strerror(error));
     return false;
