@@ -207,7 +207,9 @@ private:
             }
             if (cancelWanted_) {
                 cancelWanted_ = false;
-                if (fd_ >= 0)
+                // Every key press asks; the server hears it only when something of ours
+                // may still be speaking there.
+                if (fd_ >= 0 && sentSinceCancel_)
                     SendCancel();
                 if (voice_)
                     voice_->SkipAll();
@@ -567,6 +569,7 @@ private:
         if (fd_ >= 0)
             close(fd_);
         fd_ = -1;
+        sentSinceCancel_ = false;
         input_.clear();
     }
 
@@ -583,6 +586,7 @@ private:
         if (outcome == Outcome::Stopped)
             return;
         if (outcome == Outcome::Answered) {
+            sentSinceCancel_ = true;
             if (code / 100 != 2)
                 ReportSpeechEvent(QStringLiteral("The speech server refused a text (%1): '%2'")
                                       .arg(code)
@@ -597,6 +601,7 @@ private:
     }
 
     void SendCancel() {
+        sentSinceCancel_ = false;
         int code = 0;
         const Outcome outcome = Exchange("CANCEL SELF\r\n", code, false);
         if (outcome == Outcome::Gone || outcome == Outcome::NoAnswer)
@@ -653,8 +658,9 @@ private:
     std::string input_;
     std::deque<Item> pending_;
     bool cancelWanted_ = false;
-    bool lost_ = false;     // texts go to the voice
-    bool reported_ = false; // the loss has been reported
+    bool sentSinceCancel_ = false; // texts of ours may still be speaking at the server
+    bool lost_ = false;            // texts go to the voice
+    bool reported_ = false;        // the loss has been reported
     bool voiceFailed_ = false;
     pid_t spawned_ = -1;
     std::optional<Clock::time_point> lastSpawn_;

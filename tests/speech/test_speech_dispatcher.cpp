@@ -256,13 +256,14 @@ TEST_F(SpeechServer, CancelDropsTheWaitingTextsAndCancelsThisClientOnly) {
     UseAddress(server.Address());
     auto reader = Reader();
     Say(*reader, {"one", "two", "three", "four", "five"});
-    std::this_thread::sleep_for(60ms);
+    ASSERT_TRUE(server.WaitForEvents(3)); // "one" is at the server
     reader->Cancel();
     Say(*reader, {"after"});
     ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
     const Lines events = server.Events();
     const Lines spoken = Spoken(events);
-    ASSERT_GE(spoken.size(), 1u);
+    ASSERT_GE(spoken.size(), 2u);
+    EXPECT_EQ(spoken.front(), "one");
     EXPECT_LT(spoken.size(), 4u) << "the waiting texts were dropped";
     EXPECT_EQ(spoken.back(), "after");
     ASSERT_GE(events.size(), 2u);
