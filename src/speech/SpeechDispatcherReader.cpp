@@ -490,9 +490,17 @@ private:
                               "--socket-path",
                               pathArg.c_str(),
                               nullptr};
+        // The server's own messages are not the game's: they go nowhere.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        for (int fd : {0, 1, 2})
+            posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                             0);
         pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv),
-                         environ) != 0)
+        const int error =
+            posix_spawnp(&pid, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (error != 0)
             return;
         spawned_ = pid;
         const auto deadline = Clock::now() + times_.answer;
