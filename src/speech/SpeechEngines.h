@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace quillow {
 
@@ -33,6 +34,11 @@ public:
     // Stops this program's current and queued speech, and nothing of anyone else's. It
     // must return at once: the player's every key press calls it. Never throws.
     virtual void Cancel() noexcept {}
+    // Waits until every text handed over so far has left the program (taken by the
+    // server, or spoken by a fallback voice), but not past `deadline`. True when it has.
+    virtual bool Finish(std::chrono::steady_clock::time_point /*deadline*/) noexcept {
+        return true;
+    }
 };
 
 // Channel 2: the second reader's object, called by name "speakstring".
@@ -57,6 +63,9 @@ public:
     virtual int RunningState() = 0;
     // Skips up to count items of the given type ("Sentence"); returns how many.
     virtual int Skip(const QString& itemType, int count) = 0;
+    // Cuts off the current and queued speech without waiting for the voice to answer
+    // (the player's key press). Never throws.
+    virtual void SkipAll() noexcept {}
 };
 
 // How engines are made. Each creator may throw (a RuntimeError or any std::exception)
@@ -75,12 +84,34 @@ void SetSpeechEngines(SpeechEngineFactory factory);
 // The real engines, as the default factory makes them.
 SpeechEngineFactory RealSpeechEngines();
 
-// The screen reader's speech through speech-dispatcher. Nothing happens until the first
-// SayString, which opens the connection (SPEECHD_ADDRESS is honoured; the server is
-// started on demand only when that variable is unset). Opening, and every later
-// exchange with the server, gives up after `timeout` and throws SpeechEngineUnavailable.
-std::unique_ptr<IScreenReaderEngine>
-MakeSpeechDispatcherReader(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+// How the speech-dispatcher engine waits on its server.
+struct SpeechServerTimes {
+    // At start, how long texts wait for the server's greeting before the fallback voice
+    // takes them (the connection attempt goes on meanwhile).
+    std::chrono::milliseconds startGrace{1000};
+    // A server that leaves a request unanswered this long is given up; until then it is
+    // slow, not gone, and the texts after it wait in order.
+    std::chrono::milliseconds answer{10000};
+    // After the server was lost, how often it is tried again.
+    std::chrono::milliseconds retry{3000};
+};
+
+// Makes the voice that speaks for a lost server; may throw when there is none.
+using VoiceMaker = std::function<std::unique_ptr<ISelfVoiceEngine>()>;
+
+// The screen reader's speech through speech-dispatcher. SayString only hands the text to
+// the engine's own thread, which opens the connection (SPEECHD_ADDRESS is honoured; the
+// server is started on demand only when that variable is unset) and sends the texts in
+// order. While the server cannot be reached, texts go to the voice that `fallback`
+// makes, and the server is tried again in the background. Never throws from SayString.
+std::unique_ptr<IScreenReaderEngine> MakeSpeechDispatcherReader(VoiceMaker fallback,
+                                                                SpeechServerTimes times = {});
+
+// Engines report what happened on their own threads here (a lost server, a dropped
+// text); the speech class traces these lines on the game's thread at its next call.
+void ReportSpeechEvent(const QString& line);
+// Takes the lines reported so far (the speech class; tests).
+std::vector<QString> TakeSpeechEvents();
 
 // The self-voicing voice: espeak-ng, owned by one thread of its own and shared by every
 // voice object of the process. Throws SpeechEngineUnavailable when the voice data cannot

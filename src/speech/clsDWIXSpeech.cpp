@@ -91,8 +91,14 @@ void clsDWIXSpeech::WriteDebug(const QString& DebugString) {
         emit Debugger(DebugString);
 }
 
+void clsDWIXSpeech::TraceEngineEvents() {
+    for (const QString& line : TakeSpeechEvents())
+        WriteDebug(Prefix + line);
+}
+
 void clsDWIXSpeech::SayText(const QString& Text, std::int16_t Interrupt, bool OnlyIfSelfVoicing,
                             bool MSTTSSync) {
+    TraceEngineEvents();
     QString flags;
     if (OnlyIfSelfVoicing)
         flags += QStringLiteral(" (SV)");
@@ -145,6 +151,7 @@ void clsDWIXSpeech::SayText(const QString& Text, std::int16_t Interrupt, bool On
 }
 
 void clsDWIXSpeech::Interrupt() {
+    TraceEngineEvents();
     WriteDebug(Prefix + QStringLiteral("(ST: ") + QString::number(storedType_) +
                QStringLiteral(") -Interrupt-"));
     if (storedType_ == 1) {
@@ -186,21 +193,18 @@ bool clsDWIXSpeech::StartSAPI() {
     }
 }
 
+// Every call here only posts to the engines' own threads: nothing waits for an answer.
 void clsDWIXSpeech::StopOwnSpeech() noexcept {
     if (screenReader_ && !screenReaderLost_)
         screenReader_->Cancel();
-    for (ISelfVoiceEngine* voice : {SAPI.get(), fallbackVoice_.get()}) {
-        if (voice == nullptr)
-            continue;
-        try {
-            voice->Skip(QStringLiteral("Sentence"), 255);
-        } catch (const std::exception&) {
-        }
-    }
+    for (ISelfVoiceEngine* voice : {SAPI.get(), fallbackVoice_.get()})
+        if (voice != nullptr)
+            voice->SkipAll();
 }
 
-// Channel 1. The screen reader's speech while it can be reached; from the first failure
-// on, the self-voicing voice for the rest of the run.
+// Channel 1. The screen reader's speech while its engine can be had. The engine hands
+// texts to a fallback voice of its own while the server is away; an engine that cannot
+// be had at all, or that fails here, leaves the rest of the run to the class's voice.
 void clsDWIXSpeech::SayOnScreenReader(const QString& text, bool interrupt) {
     if (!screenReaderLost_) {
         try {
@@ -217,6 +221,7 @@ void clsDWIXSpeech::SayOnScreenReader(const QString& text, bool interrupt) {
     SayOnFallbackVoice(text, interrupt);
 }
 
+// Only a voice that cannot be started is given up; an error on one text drops that text.
 void clsDWIXSpeech::SayOnFallbackVoice(const QString& text, bool interrupt) {
     if (fallbackVoiceLost_)
         return;
@@ -225,19 +230,28 @@ void clsDWIXSpeech::SayOnFallbackVoice(const QString& text, bool interrupt) {
             fallbackVoice_ = SpeechEngines().selfVoice();
         if (!fallbackVoice_)
             throw SpeechEngineUnavailable("no voice");
+    } catch (const std::exception& e) {
+        fallbackVoiceLost_ = true;
+        WriteDebug(Prefix + QStringLiteral("Self-voicing voice lost too (") + Reason(e) +
+                   QStringLiteral("), speech is dropped"));
+        return;
+    }
+    try {
         if (interrupt)
             SkipQueuedSpeech(*fallbackVoice_);
         fallbackVoice_->Speak(text,
                               ISelfVoiceEngine::SVSFIsNotXML | ISelfVoiceEngine::SVSFlagsAsync);
     } catch (const std::exception& e) {
-        fallbackVoiceLost_ = true;
-        WriteDebug(Prefix + QStringLiteral("Self-voicing voice lost too (") + Reason(e) +
-                   QStringLiteral("), speech is dropped"));
+        WriteDebug(Prefix + QStringLiteral("The self-voicing voice dropped a text (") + Reason(e) +
+                   QStringLiteral("): '") + text + u'\'');
     }
 }
 
 void FinishQueuedSpeech(std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
+    for (clsDWIXSpeech* speech : LiveObjects())
+        if (speech->screenReader_)
+            speech->screenReader_->Finish(deadline);
     for (clsDWIXSpeech* speech : LiveObjects()) {
         for (ISelfVoiceEngine* voice : {speech->SAPI.get(), speech->fallbackVoice_.get()}) {
             if (voice == nullptr)

@@ -4,9 +4,11 @@
 // self-voicing voice). Every action is traced; the trace reaches listeners of the
 // Debugger signal only while DebugType is true.
 //
-// Speech never ends the game: when the screen reader's speech cannot be reached, or its
-// connection breaks, channel 1 goes on with the self-voicing voice; when that cannot be
-// had either, texts are traced and dropped. SpeechType still reads 1 meanwhile.
+// Speech never ends the game and never holds it: channel 1 hands texts to its engine's
+// own thread, which speaks them with the self-voicing voice while the screen reader's
+// speech cannot be reached and goes back to it when it answers; when no voice can be had
+// either, texts are traced and dropped. SpeechType still reads 1 meanwhile. What the
+// engines report from their threads is traced at the next SayText or Interrupt.
 
 #include "speech/SpeechEngines.h"
 
@@ -63,6 +65,7 @@ private:
     friend void FinishQueuedSpeech(std::chrono::milliseconds limit);
 
     void SayOnScreenReader(const QString& text, bool interrupt);
+    void TraceEngineEvents(); // what the engines' threads reported since the last call
     void SayOnFallbackVoice(const QString& text, bool interrupt);
 
     std::int16_t storedType_ = 0;

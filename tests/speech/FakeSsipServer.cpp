@@ -19,15 +19,29 @@ FakeSsipServer::FakeSsipServer(Mode mode) : mode_(mode) {
         throw std::runtime_error("no temporary folder");
     dir_ = dir;
     path_ = dir_ + "/speechd.sock";
+    Listen();
+    if (pipe(stopPipe_) != 0)
+        throw std::runtime_error("no pipe");
+    thread_ = std::thread([this] { Serve(); });
+}
 
+FakeSsipServer::FakeSsipServer(Mode mode, const std::string& socketPath)
+    : mode_(mode), path_(socketPath) {
+    unlink(path_.c_str());
+    Listen();
+    if (pipe(stopPipe_) != 0)
+        throw std::runtime_error("no pipe");
+    thread_ = std::thread([this] { Serve(); });
+}
+
+void FakeSsipServer::Listen() {
     listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 4) != 0 || pipe(stopPipe_) != 0)
+        listen(listener_, 4) != 0)
         throw std::runtime_error("cannot listen on " + path_);
-    thread_ = std::thread([this] { Serve(); });
 }
 
 FakeSsipServer::~FakeSsipServer() {
@@ -39,7 +53,18 @@ FakeSsipServer::~FakeSsipServer() {
     close(stopPipe_[0]);
     close(stopPipe_[1]);
     unlink(path_.c_str());
-    rmdir(dir_.c_str());
+    if (!dir_.empty())
+        rmdir(dir_.c_str());
+}
+
+void FakeSsipServer::DelayAnswers(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    delay_ = delay;
+}
+
+void FakeSsipServer::ComeBack() {
+    std::lock_guard lock(mutex_);
+    comeBack_ = true;
 }
 
 void FakeSsipServer::HangUpAfterSpeak(int n) {
@@ -72,8 +97,17 @@ void FakeSsipServer::Record(std::string event) {
 
 void FakeSsipServer::Serve() {
     for (;;) {
+        if (listener_ < 0) {
+            std::lock_guard lock(mutex_);
+            if (comeBack_) {
+                comeBack_ = false;
+                hangUpAfter_ = 0;
+                silentAfter_ = 0;
+                Listen();
+            }
+        }
         pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
-        if (poll(fds, listener_ >= 0 ? 2 : 1, -1) < 0)
+        if (poll(fds, listener_ >= 0 ? 2 : 1, listener_ >= 0 ? -1 : 20) < 0)
             continue;
         if (fds[0].revents != 0)
             return;
@@ -89,7 +123,9 @@ namespace {
 bool StartsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
-void Send(int fd, const std::string& reply) {
+void Send(int fd, const std::string& reply, std::chrono::milliseconds delay) {
+    if (delay.count() > 0)
+        std::this_thread::sleep_for(delay);
     // The client may be gone already; that is its business.
     if (send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0)
         return;
@@ -119,9 +155,11 @@ void FakeSsipServer::ServeClient(int client) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 2);
             bool silent = mode_ == Mode::Silent;
+            std::chrono::milliseconds delay;
             {
                 std::lock_guard lock(mutex_);
                 silent = silent || (silentAfter_ > 0 && speaks_ >= silentAfter_);
+                delay = delay_;
             }
             if (silent) {
                 Record("command " + line);
@@ -135,7 +173,8 @@ void FakeSsipServer::ServeClient(int client) {
                         message += (i == 0 ? "" : "\n") + data[i];
                     Record("speak " + message);
                     Send(client,
-                         "225-" + std::to_string(++speaks_) + "\r\n225 OK MESSAGE QUEUED\r\n");
+                         "225-" + std::to_string(++speaks_) + "\r\n225 OK MESSAGE QUEUED\r\n",
+                         delay);
                     std::lock_guard lock(mutex_);
                     hangUp = hangUpAfter_ > 0 && speaks_ >= hangUpAfter_;
                 } else {
@@ -150,20 +189,20 @@ void FakeSsipServer::ServeClient(int client) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             if (StartsWith(upper, "SET SELF CLIENT_NAME ")) {
                 Record("client " + line.substr(21));
-                Send(client, "208 OK CLIENT NAME SET\r\n");
+                Send(client, "208 OK CLIENT NAME SET\r\n", delay);
             } else if (StartsWith(upper, "SET SELF PRIORITY ")) {
                 Record("priority " + line.substr(18));
-                Send(client, "202 OK PRIORITY SET\r\n");
+                Send(client, "202 OK PRIORITY SET\r\n", delay);
             } else if (StartsWith(upper, "CANCEL ")) {
                 Record("cancel " + line.substr(7));
-                Send(client, "210 OK CANCELED\r\n");
+                Send(client, "210 OK CANCELED\r\n", delay);
             } else if (upper == "SPEAK") {
                 receiving = true;
                 data.clear();
-                Send(client, "230 OK RECEIVING DATA\r\n");
+                Send(client, "230 OK RECEIVING DATA\r\n", delay);
             } else {
                 Record("command " + line);
-                Send(client, "200 OK\r\n");
+                Send(client, "200 OK\r\n", delay);
             }
         }
         if (hangUp) {

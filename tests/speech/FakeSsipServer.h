@@ -24,6 +24,8 @@ public:
     };
 
     explicit FakeSsipServer(Mode mode = Mode::Answer);
+    // Listens on the given socket path (a stale socket file there is replaced).
+    FakeSsipServer(Mode mode, const std::string& socketPath);
     ~FakeSsipServer();
 
     // "unix_socket:<path>", the value for SPEECHD_ADDRESS.
@@ -33,12 +35,17 @@ public:
     void HangUpAfterSpeak(int n);
     // After answering the n-th SPEAK, keep reading but never answer again: the server hangs.
     void FallSilentAfterSpeak(int n);
+    // Answers everything from now on only after `delay`: a busy server.
+    void DelayAnswers(std::chrono::milliseconds delay);
+    // A server that hung up listens again on the same socket, answering as at first.
+    void ComeBack();
 
     std::vector<std::string> Events();
     // Waits until at least n events have been recorded, for `limit` at most.
     bool WaitForEvents(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 private:
+    void Listen();
     void Serve();
     void ServeClient(int client);
     void Record(std::string event);
@@ -54,6 +61,8 @@ private:
     int hangUpAfter_ = 0;
     int silentAfter_ = 0;
     int speaks_ = 0;
+    bool comeBack_ = false;
+    std::chrono::milliseconds delay_{0};
     std::thread thread_;
 };
 

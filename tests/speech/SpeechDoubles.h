@@ -42,8 +42,8 @@ private:
     EngineLog& log_;
 };
 
-// Channel 3: "speak <flags> <text>", "skip <type> <count>". Reports speaking for
-// busyPolls calls of RunningState after each Speak, or until a Skip; with INT_MAX it
+// Channel 3: "speak <flags> <text>", "skip <type> <count>"; refuses the text `refuse`. Reports
+// speaking for busyPolls calls of RunningState after each Speak, or until a Skip; with INT_MAX it
 // never reports done.
 class FakeVoice : public ISelfVoiceEngine {
 public:
@@ -52,6 +52,8 @@ public:
     std::int32_t Speak(const QString& text, int flags) override {
         if (failSpeak_)
             throw SpeechEngineUnavailable("the voice broke");
+        if (!refuse.empty() && text.toStdString() == refuse)
+            throw SpeechEngineUnavailable("the voice refused the text");
         log_.Add("speak " + std::to_string(flags) + " " + text.toStdString());
         busyLeft_ = busyPolls_;
         return ++stream_;
@@ -71,6 +73,7 @@ public:
         return count;
     }
     int polls = 0;
+    std::string refuse; // the one text this voice will not speak
 
 private:
     EngineLog& log_;

@@ -1,7 +1,8 @@
 // A stand-in speech server for playing the real program in tests: prints the address to
 // put in SPEECHD_ADDRESS on its first line, then writes every event it receives ("speak
 // <text>", "cancel ...", ...) to the file named on the command line, one per line, until
-// it is stopped.
+// it is stopped. With a socket path as second argument it listens there, so that a
+// server killed mid-game can be started again on the same socket.
 
 #include "FakeSsipServer.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -17,13 +19,16 @@ std::atomic<bool> stop{false};
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: fake_speech_server EVENT-FILE\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: fake_speech_server EVENT-FILE [SOCKET-PATH]\n";
         return 2;
     }
     std::signal(SIGTERM, [](int) { stop = true; });
     std::signal(SIGINT, [](int) { stop = true; });
-    quillow::testing::FakeSsipServer server;
+    using quillow::testing::FakeSsipServer;
+    auto owned = argc == 3 ? std::make_unique<FakeSsipServer>(FakeSsipServer::Mode::Answer, argv[2])
+                           : std::make_unique<FakeSsipServer>();
+    FakeSsipServer& server = *owned;
     std::cout << server.Address() << std::endl;
     std::ofstream out(argv[1], std::ios::app);
     std::size_t written = 0;

@@ -34,6 +34,7 @@ protected:
                 if (voiceMissing)
                     throw SpeechEngineUnavailable("no voice data");
                 auto voice = std::make_unique<FakeVoice>(engines, voiceBusyPolls, voiceFails);
+                voice->refuse = voiceRefuses;
                 lastVoice = voice.get();
                 return voice;
             },
@@ -70,6 +71,7 @@ protected:
     bool secondReaderExists = false;
     bool voiceMissing = false;
     bool voiceFails = false;
+    std::string voiceRefuses;
     int voiceBusyPolls = 0;
     FakeVoice* lastVoice = nullptr;
     std::optional<clsDWIXSpeech> speech;
@@ -304,6 +306,21 @@ TEST_F(SpeechClass, ScreenReaderLostMidGameHandsTheRestToTheVoice) {
                                    "went away)",
                                    0),
               0u);
+}
+
+TEST_F(SpeechClass, AVoiceErrorOnChannelOneDropsOnlyThatTextAndTracesIt) {
+    readerMissing = true;
+    voiceRefuses = "two";
+    auto& s = MakeOn(1);
+    s.SayText(QStringLiteral("one"));
+    s.SayText(QStringLiteral("two"));
+    s.SayText(QStringLiteral("three"));
+    EXPECT_EQ(TakeEngines(), (Lines{"speak 17 one", "speak 17 three"}));
+    const Lines lines = TakeTrace();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "DWIX-SPEECH: The self-voicing voice dropped a text (the voice refused "
+                        "the text): 'two'");
+    EXPECT_EQ(readersMade, 1);
 }
 
 TEST_F(SpeechClass, WithNeitherEngineTextsAreTracedAndDropped) {
