@@ -5,6 +5,7 @@
 #include "game/modQuillow.h"
 #include "sound/SdlSoundDevice.h"
 #include "ui/Toolkit.h"
+#include "ui/View.h"
 
 #include <QApplication>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(QUILLOW_VERSION_MAJOR).arg(QUILLOW_VERSION_MINOR));
     QApplication::setQuitOnLastWindowClosed(false); // the game ends itself, after its farewell
+    // Light text on black with a yellow focus ring, for this run.
+    if (QCoreApplication::arguments().contains(QStringLiteral("--high-contrast")))
+        quillow::view::UseHighContrast();
 
     // The real platform: Qt windows and boxes (the default toolkit), the sound device,
     // and the speech engines (the default factory).

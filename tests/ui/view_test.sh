@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# What a low-vision player sees, photographed and measured: see view_test.py.
+#
+#   view_test.sh PROGRAM [PICTURE-FOLDER]
+#
+# Exits 77 (skipped) when there is no Xvfb to run it on.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "SKIP: Xvfb is not installed"
+    exit 77
+fi
+for tool in openbox xdotool xprop import convert dbus-run-session; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing (scripts/install-deps)"; exit 1; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    { echo "python3-pyatspi is missing for /usr/bin/python3 (scripts/install-deps)"; exit 1; }
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY
+exec dbus-run-session -- /usr/bin/python3 -u "$here/view_test.py" "$@"
