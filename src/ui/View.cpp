@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
@@ -106,6 +107,62 @@ private:
     };
 
     std::function<double()> scale_;
+};
+
+// Sees the keys of one window before its controls do, and takes the zoom keys.
+class ZoomKeys : public QObject {
+public:
+    ZoomKeys(QWidget* window, std::function<void(int)> zoom)
+        : QObject(window), window_(window), zoom_(std::move(zoom)) {
+        qApp->installEventFilter(this);
+    }
+    ~ZoomKeys() override {
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & Qt::AltModifier))
+            return false;
+        int direction;
+        switch (key->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            direction = 1;
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            direction = -1;
+            break;
+        case Qt::Key_0:
+        case Qt::Key_ParenRight:
+            direction = 0;
+            break;
+        default:
+            return false;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            event->accept(); // ours, not a shortcut's
+            return true;
+        }
+        // The press zooms; neither it nor its release goes on to the game.
+        if (type == QEvent::KeyPress)
+            zoom_(direction);
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void(int)> zoom_;
 };
 
 // Where a frame's own controls may start: below its title.
@@ -267,6 +324,10 @@ void InstallFocusRing(QWidget* window, std::function<double()> scale) {
                              ring->hide();
                          }
                      });
+}
+
+void InstallZoomKeys(QWidget* window, std::function<void(int)> zoom) {
+    new ZoomKeys(window, std::move(zoom));
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {

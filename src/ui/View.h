@@ -64,6 +64,11 @@ QColor RingColour(const QPalette& palette);
 // Draws a ring around whichever control of the window has the focus.
 void InstallFocusRing(QWidget* window, std::function<double()> scale);
 
+// Zoom keys for the window, whichever of its controls has the focus: Ctrl with Plus (or
+// Equals) zooms in (+1), Ctrl with Minus out (-1), Ctrl with 0 back to fit (0), on the main
+// keyboard or the keypad. They take no letter, so Ctrl with a letter still calls it.
+void InstallZoomKeys(QWidget* window, std::function<void(int)> zoom);
+
 // The window's client area: tells the window when its size changes.
 class ClientArea : public QWidget {
 public:

@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <algorithm>
 #include <limits>
@@ -169,26 +168,7 @@ void frmMain::BuildControls() {
     zoomSteps_ = view::ZoomSteps();
     ApplyScale();
 
-    // Zoom: Ctrl with Plus (or Equals), Minus and 0, on the main keyboard or the keypad.
-    // No letter is taken, so Ctrl with a letter still calls the letter.
-    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-    const Qt::KeyboardModifiers ctrlPad = Qt::ControlModifier | Qt::KeypadModifier;
-    const std::pair<QKeyCombination, int> zoomKeys[] = {
-        {QKeyCombination(ctrl, Qt::Key_Plus), 1},
-        {QKeyCombination(ctrl, Qt::Key_Equal), 1},
-        {QKeyCombination(ctrlShift, Qt::Key_Plus), 1},
-        {QKeyCombination(ctrlShift, Qt::Key_Equal), 1},
-        {QKeyCombination(ctrlPad, Qt::Key_Plus), 1},
-        {QKeyCombination(ctrl, Qt::Key_Minus), -1},
-        {QKeyCombination(ctrlPad, Qt::Key_Minus), -1},
-        {QKeyCombination(ctrl, Qt::Key_0), 0},
-        {QKeyCombination(ctrlPad, Qt::Key_0), 0},
-    };
-    for (const auto& [keys, direction] : zoomKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(keys), this);
-        connect(shortcut, &QShortcut::activated, this, [this, d = direction] { Zoom(d); });
-    }
+    view::InstallZoomKeys(this, [this](int direction) { Zoom(direction); });
     view::InstallFocusRing(this, [this] { return scale_; });
     // Zoomed past the window's size, the game area follows the focus.
     connect(qApp, &QApplication::focusChanged, this, [this] { PlaceGameArea(); });

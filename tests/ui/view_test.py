@@ -118,6 +118,12 @@ class Session:
             self.game.control("text", "Current Puzzle")) == PUZZLE.translate(
                 {ord(c): "_" for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}))
         pt.focus_main(self.winid)
+        # The ring is measured around the puzzle box: a click gives it the focus.
+        x, y, w, h = self.place("text", "Current Puzzle")
+        pt.run("xdotool", "mousemove", str(x + w // 2), str(y + h - 4), "click", "1",
+               "mousemove", "0", "0")
+        pt.wait_for("the puzzle box to have the focus", lambda: pt.states(
+            self.game.control("text", "Current Puzzle"))["focused"])
         time.sleep(0.5)
 
     def place(self, kind, name):
@@ -167,6 +173,8 @@ def measure_puzzle(s, pic):
             current = None
     found = []
     for x0, x1, rows in runs:
+        if x1 - x0 < 2:
+            continue  # the text cursor, a thin upright line
         top, bottom = min(rows), max(rows)
         solid = [j for j in range(top, bottom + 1)
                  if all(contrast(pic.at(i, j), base) >= 7 for i in range(x0, x1 + 1))]
@@ -235,7 +243,7 @@ def main():
         # The design size: a screen just large enough for it.
         s = Session(program, (480, 330), config=config)
         try:
-            s.picture(os.path.join(out, "view-design.png"))
+            check_ring(s, s.picture(os.path.join(out, "view-design.png")), "design size", 3)
             print("picture at the design size:", os.path.join(out, "view-design.png"))
         finally:
             s.close()
@@ -248,8 +256,8 @@ def main():
             check_ring(s, pic, "1280x800", 3)
             s.key("ctrl+minus")
             smaller, _ = check_puzzle(s, s.picture(), "1280x800, zoomed out")
-            s.key("ctrl+plus")
-            s.key("ctrl+plus")
+            s.key("ctrl+shift+equal")  # Ctrl+Plus on a US keyboard
+            s.key("ctrl+equal")
             larger, thicker = check_puzzle(s, s.picture(), "1280x800, zoomed in")
             check("the figures grow with the zoom: %d px out, %d fitted, %d in"
                   % (smaller, fitted, larger), smaller < fitted < larger)
