@@ -38,9 +38,11 @@ QList<PuzzleBox::Blank> PuzzleBox::Blanks() const {
                 const int gap = std::max(2, static_cast<int>(std::lround(width * 0.22)));
                 const int inset = std::max(0, static_cast<int>(std::lround(width * 0.06)));
                 const int y = static_cast<int>(std::lround(baseline)) + drop;
+                // The face's underscore may reach a little past its cell.
+                const int overhang = std::max(1, static_cast<int>(std::lround(width * 0.08)));
                 Blank b;
-                b.cell = QRect(QPoint(x0, static_cast<int>(std::floor(baseline))),
-                               QPoint(x1 - 1, static_cast<int>(std::ceil(lineBottom))));
+                b.cell = QRect(QPoint(x0 - overhang, static_cast<int>(std::floor(baseline))),
+                               QPoint(x1 - 1 + overhang, static_cast<int>(std::ceil(lineBottom))));
                 b.mark = QRect(x0 + inset, y, std::max(1, width - inset - gap), thickness);
                 b.position = block.position() + i;
                 blanks.push_back(b);
