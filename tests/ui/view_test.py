@@ -234,73 +234,89 @@ def check_fill(s, label):
     return across, down
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    out = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else ".")
-    os.makedirs(out, exist_ok=True)
-    config = tempfile.mkdtemp(prefix="quillow-view-config-")
+def step_design(program, out, config):
+    # The design size: a screen just large enough for it.
+    s = Session(program, (480, 330), config=config)
     try:
-        # The design size: a screen just large enough for it.
-        s = Session(program, (480, 330), config=config)
-        try:
-            check_ring(s, s.picture(os.path.join(out, "view-design.png")), "design size", 3)
-            print("picture at the design size:", os.path.join(out, "view-design.png"))
-        finally:
-            s.close()
+        pic = s.picture(os.path.join(out, "view-design.png"))
+        check_puzzle(s, pic, "design size")
+        check_ring(s, pic, "design size", 3)
+    finally:
+        s.close()
 
-        s = Session(program, (1280, 800), config=config)
-        try:
-            check_fill(s, "1280x800")
-            pic = s.picture()
-            fitted, thick = check_puzzle(s, pic, "1280x800, fitted")
-            check_ring(s, pic, "1280x800", 3)
-            s.key("ctrl+minus")
-            smaller, _ = check_puzzle(s, s.picture(), "1280x800, zoomed out")
-            s.key("ctrl+shift+equal")  # Ctrl+Plus on a US keyboard
-            s.key("ctrl+equal")
-            larger, thicker = check_puzzle(s, s.picture(), "1280x800, zoomed in")
-            check("the figures grow with the zoom: %d px out, %d fitted, %d in"
-                  % (smaller, fitted, larger), smaller < fitted < larger)
-            check("the blanks thicken with the zoom: %d px fitted, %d in" % (thick, thicker),
-                  thicker >= thick)
-        finally:
-            s.close()
-        conf = os.path.join(config, "Quillow", "Quillow.conf")
-        remembered = open(conf).read() if os.path.exists(conf) else ""
-        check("the zoom is remembered in the configuration folder (%r)" % remembered.strip(),
-              "Zoom=1" in remembered)
-        s = Session(program, (1280, 800), config=config)
-        try:
-            check_fill(s, "1280x800, remembered zoom")
-            s.key("ctrl+0")
-            check_fill(s, "1280x800, back to fit")
-        finally:
-            s.close()
 
-        s = Session(program, (1920, 1080), config=config)
-        try:
-            check_fill(s, "1920x1080")
-            check_puzzle(s, s.picture(os.path.join(out, "view-1920x1080.png")),
-                         "1920x1080")
-        finally:
-            s.close()
+def step_zoom(program, out, config):
+    s = Session(program, (1280, 800), config=config)
+    try:
+        check_fill(s, "1280x800")
+        pic = s.picture()
+        fitted, thick = check_puzzle(s, pic, "1280x800, fitted")
+        check_ring(s, pic, "1280x800", 3)
+        s.key("ctrl+minus")
+        smaller, _ = check_puzzle(s, s.picture(), "1280x800, zoomed out")
+        s.key("ctrl+shift+equal")  # Ctrl+Plus on a US keyboard
+        s.key("ctrl+equal")
+        larger, thicker = check_puzzle(s, s.picture(), "1280x800, zoomed in")
+        check("the figures grow with the zoom: %d px out, %d fitted, %d in"
+              % (smaller, fitted, larger), smaller < fitted < larger)
+        check("the blanks thicken with the zoom: %d px fitted, %d in" % (thick, thicker),
+              thicker >= thick)
+    finally:
+        s.close()
+    conf = os.path.join(config, "Quillow", "Quillow.conf")
+    remembered = open(conf).read() if os.path.exists(conf) else ""
+    check("the zoom is remembered in the configuration folder (%r)" % remembered.strip(),
+          "Zoom=1" in remembered)
 
-        s = Session(program, (1280, 800), ["--high-contrast"], config=config)
-        try:
-            pic = s.picture(os.path.join(out, "view-high-contrast.png"))
-            check_puzzle(s, pic, "high contrast")
-            ring = check_ring(s, pic, "high contrast", 7)
-            check("high contrast: the ring is yellow %s" % (ring,),
-                  ring[0] > 200 and ring[1] > 200 and ring[2] < 80)
-        finally:
-            s.close()
-        print("pictures in", out)
+
+def step_remembered(program, out, config):
+    s = Session(program, (1280, 800), config=config)
+    try:
+        before = s.place("text", "Current Puzzle")[2]
+        s.key("ctrl+0")
+        after = s.place("text", "Current Puzzle")[2]
+        check("the remembered zoom is back at the start, and Ctrl+0 fits the window again "
+              "(puzzle box %d px wide, then %d)" % (before, after), before > after)
+        check_fill(s, "1280x800, back to fit")
+    finally:
+        s.close()
+
+
+def step_fitted(program, out, config):
+    s = Session(program, (1920, 1080), config=config)
+    try:
+        check_fill(s, "1920x1080")
+        check_puzzle(s, s.picture(os.path.join(out, "view-1920x1080.png")), "1920x1080")
+    finally:
+        s.close()
+
+
+def step_contrast(program, out, config):
+    s = Session(program, (1280, 800), ["--high-contrast"], config=config)
+    try:
+        pic = s.picture(os.path.join(out, "view-high-contrast.png"))
+        check_puzzle(s, pic, "high contrast")
+        ring = check_ring(s, pic, "high contrast", 7)
+        check("high contrast: the ring is yellow %s" % (ring,),
+              ring[0] > 200 and ring[1] > 200 and ring[2] < 80)
+    finally:
+        s.close()
+
+
+STEPS = {"design": step_design, "zoom": step_zoom, "remembered": step_remembered,
+         "fitted": step_fitted, "contrast": step_contrast}
+
+
+def main():
+    """view_test.py PROGRAM PICTURE-FOLDER CONFIG-FOLDER STEP: one step on a bus of its own."""
+    program, out, config, step = sys.argv[1:5]
+    os.makedirs(out, exist_ok=True)
+    try:
+        STEPS[step](os.path.abspath(program), os.path.abspath(out), config)
         return 0
     except pt.Failure as failure:
         print("FAILED:", failure)
         return 1
-    finally:
-        shutil.rmtree(config, ignore_errors=True)
 
 
 if __name__ == "__main__":

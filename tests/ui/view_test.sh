@@ -16,4 +16,18 @@ done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
     { echo "python3-pyatspi is missing for /usr/bin/python3 (scripts/install-deps)"; exit 1; }
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY
-exec dbus-run-session -- /usr/bin/python3 -u "$here/view_test.py" "$@"
+program=$1
+pictures=$(realpath -m "${2:-.}")
+# One configuration folder for the whole test: the zoom chosen in one run is found in the
+# next. Each run has a session bus (and accessibility bus) of its own.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+status=0
+for step in design zoom remembered fitted contrast; do
+    echo "== $step"
+    dbus-run-session -- /usr/bin/python3 -u "$here/view_test.py" "$program" "$pictures" \
+        "$config" "$step" 2> >(grep -v '^dbus-daemon\|^SpiRegistry' >&2) || status=1
+    [ $status -eq 0 ] || break
+done
+[ $status -eq 0 ] && echo "pictures in $pictures"
+exit $status
