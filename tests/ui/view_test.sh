@@ -21,7 +21,12 @@ pictures=$(realpath -m "${2:-.}")
 # One configuration folder for the whole test: the zoom chosen in one run is found in the
 # next. Each run has a session bus (and accessibility bus) of its own.
 config=$(mktemp -d)
-trap 'rm -rf "$config"' EXIT
+# The accessibility bus keeps its socket in the runtime folder: a folder of our own, so a
+# test running beside this one on the same machine keeps its bus.
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+trap 'rm -rf "$config" "$runtime"' EXIT
 status=0
 for step in design zoom remembered fitted contrast; do
     echo "== $step"
