@@ -52,9 +52,48 @@ QPalette HighContrastPalette() {
     return p;
 }
 
+// In high contrast every box, button and frame is outlined in the text colour: the
+// toolkit's own outlines are shades of the window colour, which on black vanish.
+class OutlinedStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        switch (element) {
+        case PE_FrameLineEdit:
+        case PE_PanelButtonCommand:
+        case PE_FrameGroupBox:
+        case PE_Frame: {
+            const bool on = option->state & State_Enabled;
+            painter->save();
+            painter->setPen(QPen(option->palette.color(on ? QPalette::Active : QPalette::Disabled,
+                                                       QPalette::WindowText),
+                                 1));
+            painter->setBrush(Qt::NoBrush);
+            QRect r = option->rect.adjusted(0, 0, -1, -1);
+            // A frame's border runs below its title, as the toolkit draws it.
+            if (element == PE_FrameGroupBox)
+                if (auto* box = qobject_cast<const QGroupBox*>(widget);
+                    box && !box->title().isEmpty())
+                    r.setTop(r.top() +
+                             std::max(pixelMetric(PM_ExclusiveIndicatorHeight),
+                                      option->fontMetrics.height()) +
+                             4);
+            painter->drawRect(r);
+            painter->restore();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
 void ApplyPalette() {
-    if (highContrast)
+    if (highContrast) {
+        QApplication::setStyle(new OutlinedStyle);
         QApplication::setPalette(HighContrastPalette());
+    }
     // Otherwise the desktop's palette, light or dark, stays as it is.
 }
 
