@@ -6,16 +6,23 @@
 #include "support/Game.h"
 
 #include "ui/PuzzleBox.h"
+#include "ui/Twips.h"
 #include "ui/View.h"
+#include "ui/frmSplash.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+#include <cmath>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -144,5 +151,58 @@ TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
         if (w.Scale() > 2) {
             EXPECT_GT(blanks[0].height(), 2);
         }
+    }
+}
+
+TEST(View, TheAboutWindowKeepsItsDesignAtTheZoomButNotAtTheMainWindowsSize) {
+    Game game;
+    game.Start();
+    frmMain& w = game.window();
+    w.showNormal();
+    w.resize(1400, 900); // the main window's size does not reach the About window
+    Settle();
+    w.mnuHAbout->trigger();
+    EXPECT_EQ(frmSplash::Instance().size(), QSize(401, 145));
+    frmSplash::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Two steps in: 1.25 squared.
+    game.Key(Qt::Key_Plus, Qt::ControlModifier);
+    game.Key(Qt::Key_Plus, Qt::ControlModifier);
+    w.mnuHAbout->trigger();
+    frmSplash& about = frmSplash::Instance();
+    EXPECT_EQ(about.size(), Twips(0, 0, 6015, 2175, 1.5625).size());
+    EXPECT_EQ(about.cmdOK->geometry(), Twips(5160, 1560, 615, 375, 1.5625));
+    EXPECT_DOUBLE_EQ(about.lblName->font().pointSizeF(), 18 * 1.5625);
+    EXPECT_EQ(about.lblName->font().family(), "MS Sans Serif");
+    // Nothing is cut short or falls outside the window's frame.
+    for (QLabel* label :
+         {about.lblName, about.lblCap, about.lblversion, about.Label3, about.Label1}) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_TRUE(about.Shape1->geometry().contains(label->geometry()))
+            << label->text().toStdString();
+    }
+    EXPECT_TRUE(about.Shape1->geometry().contains(about.cmdOK->geometry()));
+    frmSplash::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(View, TheRingStandsOutOnALightOrADarkDesktop) {
+    auto luminance = [](QColor c) {
+        auto ch = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * ch(c.red()) + 0.7152 * ch(c.green()) + 0.0722 * ch(c.blue());
+    };
+    auto contrast = [&](QColor a, QColor b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (QColor window : {QColor(0xef, 0xef, 0xef), QColor(0xff, 0xff, 0xff),
+                          QColor(0x35, 0x35, 0x35), QColor(0x00, 0x00, 0x00)}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        EXPECT_GE(contrast(view::RingColour(palette), window), 7.0) << window.name().toStdString();
     }
 }
