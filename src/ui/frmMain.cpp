@@ -97,6 +97,9 @@ frmMain::frmMain() {
     BuildControls();
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
+    // The zoom keys are taken before the key preview above sees them (the filter
+    // installed last runs first).
+    view::InstallZoomKeys(this, [this](int direction) { Zoom(direction); });
 }
 
 frmMain::~frmMain() {
@@ -168,7 +171,6 @@ void frmMain::BuildControls() {
     zoomSteps_ = view::ZoomSteps();
     ApplyScale();
 
-    view::InstallZoomKeys(this, [this](int direction) { Zoom(direction); });
     view::InstallFocusRing(this, [this] { return scale_; });
     // Zoomed past the window's size, the game area follows the focus.
     connect(qApp, &QApplication::focusChanged, this, [this] { PlaceGameArea(); });
