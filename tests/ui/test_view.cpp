@@ -10,6 +10,7 @@
 #include "ui/View.h"
 #include "ui/frmSplash.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFocusFrame>
@@ -148,6 +149,13 @@ TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
         }
         for (int i = 2; i < blanks.size(); ++i)
             EXPECT_GE(blanks[i].left() - blanks[i - 1].right() - 1, 2);
+        // The faces that stand in for the design's.
+        const QString face = QFontInfo(box->font()).family();
+        EXPECT_TRUE(face == "Liberation Mono" || face == "DejaVu Sans Mono") << face.toStdString();
+        const QString sans = QFontInfo(w.cmdSpin->font()).family();
+        EXPECT_TRUE(sans == "Liberation Sans" || sans == "DejaVu Sans") << sans.toStdString();
+        // The ring is no control of its own: the screen reader finds only the designed ones.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.frmPuzzle)->childCount(), 8);
         if (w.Scale() > 2) {
             EXPECT_GT(blanks[0].height(), 2);
         }
@@ -205,4 +213,20 @@ TEST(View, TheRingStandsOutOnALightOrADarkDesktop) {
         palette.setColor(QPalette::Window, window);
         EXPECT_GE(contrast(view::RingColour(palette), window), 7.0) << window.name().toStdString();
     }
+}
+
+// Last in this file: the palette it sets stays for the rest of the program.
+TEST(View, TheRememberedHighContrastSettingGivesLightTextOnBlack) {
+    QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"))
+        .setValue(QStringLiteral("View/HighContrast"), true);
+    Game game;
+    game.Start();
+    frmMain& w = game.window();
+    EXPECT_TRUE(view::HighContrast());
+    const QPalette p = w.txtPuzzle->palette();
+    EXPECT_EQ(p.color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(p.color(QPalette::Text), QColor(Qt::white));
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(Qt::black));
+    EXPECT_EQ(w.palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(view::RingColour(w.palette()), QColor(255, 255, 0));
 }
