@@ -369,6 +369,16 @@ void InstallZoomKeys(QWidget* window, std::function<void(int)> zoom) {
     new ZoomKeys(window, std::move(zoom));
 }
 
+void Release(QWidget* window) {
+    for (QObject* child : window->children())
+        if (dynamic_cast<ZoomKeys*>(child))
+            delete child;
+    for (QFocusFrame* ring : window->findChildren<QFocusFrame*>())
+        if (dynamic_cast<Ring*>(ring))
+            delete ring;
+    QObject::disconnect(qApp, &QApplication::focusChanged, window, nullptr);
+}
+
 void ClientArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (resized_)

@@ -69,6 +69,10 @@ void InstallFocusRing(QWidget* window, std::function<double()> scale);
 // keyboard or the keypad. They take no letter, so Ctrl with a letter still calls it.
 void InstallZoomKeys(QWidget* window, std::function<void(int)> zoom);
 
+// Takes the focus ring and the zoom keys away from a window that is being destroyed, so
+// that neither calls back into it.
+void Release(QWidget* window);
+
 // The window's client area: tells the window when its size changes.
 class ClientArea : public QWidget {
 public:

@@ -103,6 +103,8 @@ frmMain::frmMain() {
 }
 
 frmMain::~frmMain() {
+    view::Release(this);
+    design_.clear();
     if (qApp)
         qApp->removeEventFilter(this);
     if (instance == this)

@@ -91,6 +91,7 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
 }
 
 frmSplash::~frmSplash() {
+    view::Release(this);
     if (qApp)
         qApp->removeEventFilter(this);
     if (instance == this)
