@@ -4,6 +4,7 @@
 #include "game/modQuillow.h"
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
+#include "ui/PuzzleBox.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
 #include "ui/Windows.h"
@@ -31,12 +32,8 @@ namespace {
 
 frmMain* instance = nullptr;
 
-// A caption is never cut short: where the desktop's font is wider than the design
-// allowed for, the label grows to the right.
-void FitCaption(QLabel* label) {
-    if (label->sizeHint().width() > label->width())
-        label->resize(label->sizeHint().width(), label->height());
-}
+// The window's design client area, in twips.
+const QSize DesignClient(6945, 3510);
 
 constexpr std::int32_t VowelPrice = 250;
 
@@ -100,9 +97,14 @@ frmMain::frmMain() {
     BuildControls();
     // Key preview: the window sees every key before the control that has the focus.
     qApp->installEventFilter(this);
+    // The zoom keys are taken before the key preview above sees them (the filter
+    // installed last runs first).
+    view::InstallZoomKeys(this, [this](int direction) { Zoom(direction); });
 }
 
 frmMain::~frmMain() {
+    view::Release(this);
+    design_.clear();
     if (qApp)
         qApp->removeEventFilter(this);
     if (instance == this)
@@ -110,71 +112,70 @@ frmMain::~frmMain() {
 }
 
 void frmMain::BuildControls() {
-    auto* client = new QWidget(this);
+    view::SetUp();
+    auto* client = new view::ClientArea(this, [this] { ApplyScale(); });
     client->setObjectName(QStringLiteral("client"));
-    client->setMinimumSize(6945 / 15, 3510 / 15);
+    client->setMinimumSize(DesignClient.width() / 15, DesignClient.height() / 15);
     setCentralWidget(client);
 
     frmPuzzle = new QGroupBox(QStringLiteral("Puzzle"), client);
-    frmPuzzle->setGeometry(Twips(120, 120, 6615, 3255));
     // Each frame is named by its own caption (left alone, a frame inside a frame would be
     // read out with the caption of the frame around it).
     frmPuzzle->setAccessibleName(frmPuzzle->title());
 
     Label1 = new QLabel(QStringLiteral("Current Puzzle"), frmPuzzle);
-    Label1->setGeometry(Twips(480, 360, 1575, 255));
-    FitCaption(Label1);
 
-    txtPuzzle = new QPlainTextEdit(frmPuzzle);
-    txtPuzzle->setGeometry(Twips(480, 600, 3855, 975));
+    txtPuzzle = new PuzzleBox(frmPuzzle);
     txtPuzzle->setReadOnly(true);
     txtPuzzle->setTabChangesFocus(true);
     txtPuzzle->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::Monospace);
-    courier.setPointSizeF(9.75);
-    // A little air between the characters, so that a row of hidden letters reads as
-    // separate blanks rather than one long line.
-    courier.setLetterSpacing(QFont::PercentageSpacing, 130);
-    txtPuzzle->setFont(courier);
     txtPuzzle->setAccessibleName(QStringLiteral("Current Puzzle"));
     Label1->setBuddy(txtPuzzle);
 
     Label2 = new QLabel(QStringLiteral("Puzzle Category"), frmPuzzle);
-    Label2->setGeometry(Twips(480, 1800, 1215, 255));
-    FitCaption(Label2);
 
     txtCategory = new QLineEdit(frmPuzzle);
-    txtCategory->setGeometry(Twips(480, 2040, 3855, 285));
     txtCategory->setReadOnly(true);
     txtCategory->setAccessibleName(QStringLiteral("Puzzle Category"));
     Label2->setBuddy(txtCategory);
 
     cmdSolve = new QPushButton(QStringLiteral("Solve the Puzzle"), frmPuzzle);
-    cmdSolve->setGeometry(Twips(480, 2520, 1815, 375));
 
     Label3 = new QLabel(QStringLiteral("Your Assets"), frmPuzzle);
-    Label3->setGeometry(Twips(4560, 360, 1095, 255));
-    FitCaption(Label3);
 
     txtMoney = new QLineEdit(QStringLiteral("$0"), frmPuzzle);
-    txtMoney->setGeometry(Twips(4560, 600, 1575, 285));
     txtMoney->setReadOnly(true);
     txtMoney->setAccessibleName(QStringLiteral("Your Assets"));
     Label3->setBuddy(txtMoney);
 
     frmWheel = new QGroupBox(QStringLiteral("Wheel"), frmPuzzle);
-    frmWheel->setGeometry(Twips(4560, 960, 1815, 1335));
     frmWheel->setAccessibleName(frmWheel->title());
 
     cmdSpin = new QPushButton(QStringLiteral("Spin Wheel"), frmWheel);
-    cmdSpin->setGeometry(Twips(240, 240, 1335, 615));
 
     lblWheel = new QLabel(frmWheel);
-    lblWheel->setGeometry(Twips(240, 960, 1335, 255));
     // The screen reader reads the label's own text, the result of the last spin; a fixed
     // name would hide it.
     lblWheel->setAccessibleDescription(QStringLiteral("Last spin"));
+
+    // The design: each control in its container, in twips. The puzzle is set in
+    // "Courier New" 9.75 points, with a little air between the characters so that a row
+    // of hidden letters reads as separate blanks; everything else in the default font.
+    const view::DesignedFont courier{QStringLiteral("Courier New"), 9.75, false, true, 130};
+    design_ = {
+        {frmPuzzle, 120, 120, 6615, 3255, {}},     {Label1, 480, 360, 1575, 255, {}},
+        {txtPuzzle, 480, 600, 3855, 975, courier}, {Label2, 480, 1800, 1215, 255, {}},
+        {txtCategory, 480, 2040, 3855, 285, {}},   {cmdSolve, 480, 2520, 1815, 375, {}},
+        {Label3, 4560, 360, 1095, 255, {}},        {txtMoney, 4560, 600, 1575, 285, {}},
+        {frmWheel, 4560, 960, 1815, 1335, {}},     {cmdSpin, 240, 240, 1335, 615, {}},
+        {lblWheel, 240, 960, 1335, 255, {}},
+    };
+    zoomSteps_ = view::ZoomSteps();
+    ApplyScale();
+
+    view::InstallFocusRing(this, [this] { return scale_; });
+    // Zoomed past the window's size, the game area follows the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this] { PlaceGameArea(); });
 
     // Focus order: puzzle, Spin, Solve, category, money.
     for (QWidget* w :
@@ -200,6 +201,62 @@ void frmMain::BuildControls() {
             [this] { Guarded([this] { mnuCReveal_Click(); }); });
     connect(mnuHAbout, &QAction::triggered, this,
             [this] { Guarded([this] { mnuHAbout_Click(); }); });
+}
+
+// --- Scale and zoom -------------------------------------------------------------------------
+
+void frmMain::ApplyScale() {
+    QWidget* client = centralWidget();
+    if (!client || design_.empty())
+        return;
+    const double scale = view::FitScale(client->size(), DesignClient, view::ZoomFactor(zoomSteps_));
+    if (scale != scale_) {
+        scale_ = scale;
+        view::Lay(design_, scale_);
+    }
+    PlaceGameArea();
+}
+
+void frmMain::PlaceGameArea() {
+    QWidget* client = centralWidget();
+    if (!client || design_.empty())
+        return;
+    const QRect area = Twips(0, 0, DesignClient.width(), DesignClient.height(), scale_);
+    const QRect designed = Twips(120, 120, 6615, 3255, scale_);
+    QPoint offset((client->width() - area.width()) / 2, (client->height() - area.height()) / 2);
+    // Too large for the window: the focused control is brought into view.
+    QWidget* focus = QApplication::focusWidget();
+    const QRect shown =
+        focus && frmPuzzle->isAncestorOf(focus)
+            ? QRect(focus->mapTo(frmPuzzle, QPoint()), focus->size()).translated(designed.topLeft())
+            : QRect();
+    auto follow = [](int room, int size, int from, int to) {
+        if (room >= size)
+            return (room - size) / 2;
+        const int centre = (from + to) / 2;
+        return std::clamp(room / 2 - centre, room - size, 0);
+    };
+    if (shown.isValid()) {
+        offset.setX(follow(client->width(), area.width(), shown.left(), shown.right()));
+        offset.setY(follow(client->height(), area.height(), shown.top(), shown.bottom()));
+    } else {
+        offset.setX(std::max(0, offset.x()));
+        offset.setY(std::max(0, offset.y()));
+    }
+    frmPuzzle->move(designed.topLeft() + offset);
+}
+
+void frmMain::Zoom(int direction) {
+    int steps = direction == 0 ? 0 : zoomSteps_ + direction;
+    steps = std::clamp(steps, view::MinZoomSteps, view::MaxZoomSteps);
+    // A step that would change nothing (already at the design size, or the largest) is
+    // not taken, so the opposite key answers at once.
+    const QSize room = centralWidget()->size();
+    if (direction != 0 && view::FitScale(room, DesignClient, view::ZoomFactor(steps)) == scale_)
+        return;
+    zoomSteps_ = steps;
+    view::SetZoomSteps(steps);
+    ApplyScale();
 }
 
 // --- Loading and unloading -------------------------------------------------------------

@@ -4,12 +4,14 @@
 // and to find out where the game stands. It owns the speech object of the program.
 
 #include "speech/clsDWIXSpeech.h"
+#include "ui/View.h"
 
 #include <QMainWindow>
 
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -72,6 +74,11 @@ public:
     static std::int16_t KeyCodeOf(int qtKey);
     static std::int16_t ShiftOf(Qt::KeyboardModifiers modifiers);
 
+    // The scale the game area is drawn at (1 at the design size).
+    double Scale() const { return scale_; }
+    // Zoom in (+1) or out (-1) by one step, or back to fitting the window (0). Remembered.
+    void Zoom(int direction);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +89,15 @@ private:
     void BuildControls();
     void PickLetter(std::int16_t KeyCode);
     void ShowMoney();
+    // Draws the design at the scale that fits the client area with the chosen zoom.
+    void ApplyScale();
+    // Where the game area stands in the client area: centred where it fits, and moved
+    // to show the focused control where it does not.
+    void PlaceGameArea();
+
+    std::vector<view::Designed> design_; // every control of the game area, in twips
+    double scale_ = 0;
+    int zoomSteps_ = 0;
 
     std::set<int> keysDown_; // keys whose press this window saw
     bool unloading_ = false;

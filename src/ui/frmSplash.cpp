@@ -5,6 +5,7 @@
 #include "ui/GameIcon.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
+#include "ui/View.h"
 #include "ui/frmMain.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quillow {
 
 using modSound::PlaySound;
@@ -22,15 +26,6 @@ using modSound::PlaySound;
 namespace {
 
 frmSplash* instance = nullptr;
-
-// A font of the design. Its family may be missing here, so a sans-serif face stands in.
-QFont DesignFont(const QString& family, qreal points, bool bold) {
-    QFont font(family);
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 QString Jingle() {
     return Toolkit().AppPath() + QStringLiteral("/QUILLOW.WAV");
@@ -79,8 +74,12 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Quillow"));
     setModal(false);
-    setFixedSize(6015 / 15, 2175 / 15);
+    view::SetUp();
+    // The fixed design, drawn larger when the player has zoomed in.
+    const double scale = std::max(1.0, view::ZoomFactor(view::ZoomSteps()));
+    setFixedSize(Twips(0, 0, 6015, 2175, scale).size());
     BuildControls();
+    Layout(scale);
     // Opens centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -92,6 +91,7 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
 }
 
 frmSplash::~frmSplash() {
+    view::Release(this);
     if (qApp)
         qApp->removeEventFilter(this);
     if (instance == this)
@@ -102,47 +102,35 @@ void frmSplash::BuildControls() {
     // The frame first, so that it lies beneath everything else and takes no clicks.
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(Twips(120, 120, 5775, 1935));
     Shape1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Shape1->setLineWidth(1);
     Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     Shape1->setFocusPolicy(Qt::NoFocus);
 
     // Created in reading order, which is the order a screen reader walks them in.
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips(240, 240, 480, 480));
-    Image1->setPixmap(GameIconPixmap(32));
+    Image1->setAlignment(Qt::AlignCenter);
     Image1->setAccessibleName(QStringLiteral("Quillow icon: a prize wheel"));
 
     lblName = new QLabel(QStringLiteral("Quillow"), this);
     lblName->setObjectName(QStringLiteral("lblName"));
-    lblName->setGeometry(Twips(960, 240, 4815, 495));
-    lblName->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 18, true));
     lblName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     lblCap = new QLabel(QStringLiteral("Spin the wheel and guess the phrase"), this);
     lblCap->setObjectName(QStringLiteral("lblCap"));
-    lblCap->setGeometry(Twips(960, 600, 3855, 255));
-    lblCap->setFont(DesignFont(QStringLiteral("Tahoma"), 8.25, false));
 
     lblversion = new QLabel(this);
     lblversion->setObjectName(QStringLiteral("lblversion"));
-    lblversion->setGeometry(Twips(240, 960, 5535, 255));
     lblversion->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    lblversion->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 8.25, true));
 
     Label3 = new QLabel(QStringLiteral("\u00a9 2026 the Quillow developers"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(Twips(240, 1440, 3615, 255));
 
     Label1 = new QLabel(QStringLiteral("Sounds synthesized in-house"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(Twips(240, 1680, 3495, 255));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(Twips(5160, 1560, 615, 375));
     // Enter anywhere in the window presses OK.
     cmdOK->setAutoDefault(true);
     cmdOK->setDefault(true);
@@ -154,6 +142,25 @@ void frmSplash::BuildControls() {
     cmdOK->setFocusPolicy(Qt::StrongFocus);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOK_Click(); }); });
+}
+
+void frmSplash::Layout(double scale) {
+    const QString sans = QStringLiteral("MS Sans Serif");
+    view::Lay(
+        {
+            {Shape1, 120, 120, 5775, 1935, {}},
+            {Image1, 240, 240, 480, 480, {}},
+            {lblName, 960, 240, 4815, 495, {sans, 18, true}},
+            {lblCap, 960, 600, 3855, 255, {QStringLiteral("Tahoma"), 8.25, false}},
+            {lblversion, 240, 960, 5535, 255, {sans, 8.25, true}},
+            {Label3, 240, 1440, 3615, 255, {}},
+            {Label1, 240, 1680, 3495, 255, {}},
+            {cmdOK, 5160, 1560, 615, 375, {}},
+        },
+        scale);
+    Shape1->setLineWidth(std::max(1, static_cast<int>(std::lround(scale))));
+    Image1->setPixmap(GameIconPixmap(Image1->width()));
+    view::InstallFocusRing(this, [scale] { return scale; });
 }
 
 QString frmSplash::TitleText() const {

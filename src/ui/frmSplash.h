@@ -59,6 +59,8 @@ private:
     frmSplash();
     ~frmSplash() override;
     void BuildControls();
+    // Places the controls of the design and sets their fonts at the scale.
+    void Layout(double scale);
     // The spoken title: the captions of lblName and lblversion.
     QString TitleText() const;
 

@@ -6,6 +6,7 @@
 #include "sound/SdlSoundDevice.h"
 #include "ui/CommandLine.h"
 #include "ui/Toolkit.h"
+#include "ui/View.h"
 
 #include <QApplication>
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     // The name of the desktop entry and the software centre's data, for the window system.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quillow.Quillow"));
     QApplication::setQuitOnLastWindowClosed(false); // the game ends itself, after its farewell
+    // Light text on black with a yellow focus ring, for this run.
+    if (options.highContrast)
+        quillow::view::UseHighContrast();
 
     // The real platform: Qt windows and boxes (the default toolkit), the sound device,
     // and the speech engines (the default factory).

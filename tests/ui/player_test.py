@@ -487,6 +487,8 @@ def main():
             # No sound card here: the game must not wait for one.
             "SDL_AUDIODRIVER": "dummy",
             "SPEECHD_ADDRESS": speech_address,
+            # The game's remembered settings stay in the test's own folder.
+            "XDG_CONFIG_HOME": work + "/config",
         })
         out = open(work + "/stdout", "w")
         err = open(work + "/stderr", "w")

@@ -4,6 +4,7 @@
 #include "support/Game.h"
 
 #include "ui/QtToolkit.h"
+#include "ui/Twips.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -181,28 +182,46 @@ TEST(Layout, ControlsStandWhereTheWindowWasDesigned) {
         {"cmdSpin", w.cmdSpin, 240, 240, 1335, 615},
         {"lblWheel", w.lblWheel, 240, 960, 1335, 255},
     };
+    // The design is drawn at the window's scale: each control where the design puts it,
+    // that many times larger; the frames' own controls stand below the frames' titles.
+    const double scale = w.Scale();
+    EXPECT_GE(scale, 1.0);
+    const int frameTitle = w.cmdSpin->y() - Twips(0, 240, 0, 0, scale).top();
     for (const Placed& p : design) {
-        const QRect designed(p.left / 15, p.top / 15, p.width / 15, p.height / 15);
-        if (auto* label = qobject_cast<QLabel*>(p.control); label && !label->text().isEmpty()) {
+        QRect designed = Twips(p.left, p.top, p.width, p.height, scale);
+        if (p.control->parentWidget() == w.frmWheel)
+            designed.translate(0, frameTitle);
+        if (p.control == w.frmPuzzle) {
+            EXPECT_EQ(p.control->size(), designed.size()) << p.name;
+        } else if (auto* label = qobject_cast<QLabel*>(p.control);
+                   label && !label->text().isEmpty()) {
             // A caption keeps its place and height; it grows only to show its whole text.
             EXPECT_EQ(label->pos(), designed.topLeft()) << p.name;
             EXPECT_EQ(label->height(), designed.height()) << p.name;
             EXPECT_GE(label->width(), designed.width()) << p.name;
             EXPECT_GE(label->width(), label->sizeHint().width()) << p.name;
+        } else if (p.control == w.frmWheel) {
+            EXPECT_EQ(p.control->pos(), designed.topLeft()) << p.name;
+            EXPECT_GE(p.control->height(), designed.height()) << p.name;
         } else {
             EXPECT_EQ(p.control->geometry(), designed) << p.name;
         }
     }
+    EXPECT_GE(frameTitle, 0);
     EXPECT_EQ(w.cmdSpin->parentWidget(), w.frmWheel);
     EXPECT_EQ(w.lblWheel->parentWidget(), w.frmWheel);
     EXPECT_EQ(w.frmWheel->parentWidget(), w.frmPuzzle);
     EXPECT_EQ(w.frmPuzzle->parentWidget(), w.centralWidget());
 
-    // The controls keep their places whatever the window's size.
+    // The controls keep their places in the design whatever the window's size, drawn
+    // larger as the window grows.
+    w.showNormal();
     w.resize(1400, 900);
     QApplication::processEvents();
-    EXPECT_EQ(w.frmPuzzle->geometry(), QRect(8, 8, 441, 217));
-    EXPECT_EQ(w.cmdSpin->geometry(), QRect(16, 16, 89, 41));
+    EXPECT_GT(w.Scale(), scale);
+    EXPECT_EQ(w.frmPuzzle->size(), Twips(120, 120, 6615, 3255, w.Scale()).size());
+    EXPECT_EQ(w.cmdSpin->x(), Twips(240, 240, 1335, 615, w.Scale()).x());
+    EXPECT_EQ(w.cmdSpin->size(), Twips(240, 240, 1335, 615, w.Scale()).size());
 }
 
 TEST(Layout, ThePuzzleIsSetInCourierAndEverythingElseInTheDefaultFont) {
@@ -211,16 +230,20 @@ TEST(Layout, ThePuzzleIsSetInCourierAndEverythingElseInTheDefaultFont) {
     frmMain& w = game.window();
     const QFont puzzle = w.txtPuzzle->font();
     EXPECT_EQ(puzzle.family(), "Courier New");
-    EXPECT_DOUBLE_EQ(puzzle.pointSizeF(), 9.75);
+    EXPECT_DOUBLE_EQ(puzzle.pointSizeF(), 9.75 * w.Scale());
     EXPECT_EQ(puzzle.weight(), QFont::Normal);
     EXPECT_FALSE(puzzle.italic());
     EXPECT_EQ(puzzle.styleHint(), QFont::Monospace);
     // A multi-line box.
     EXPECT_EQ(w.txtPuzzle->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // The default font, at the window's scale.
     for (QWidget* other :
          std::initializer_list<QWidget*>{w.Label1, w.Label2, w.Label3, w.txtCategory, w.cmdSolve,
-                                         w.txtMoney, w.cmdSpin, w.lblWheel, w.frmPuzzle})
-        EXPECT_FALSE(other->testAttribute(Qt::WA_SetFont)) << other->metaObject()->className();
+                                         w.txtMoney, w.cmdSpin, w.lblWheel, w.frmPuzzle}) {
+        EXPECT_EQ(other->font().families(), QApplication::font().families())
+            << other->metaObject()->className();
+        EXPECT_DOUBLE_EQ(other->font().pointSizeF(), QApplication::font().pointSizeF() * w.Scale());
+    }
 }
 
 TEST(Accessibility, TheMenusHaveTheirAccessKeysAndNoShortcuts) {

@@ -47,6 +47,8 @@ start_xsession() {
     # them (a session bus started on demand would outlive the script).
     export SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS="unix_socket:$work/no-speech-server"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+    # The game's remembered settings (zoom, palette) stay in the test's own folder.
+    export XDG_CONFIG_HOME="$work/config"
 }
 
 stop_xsession() {
