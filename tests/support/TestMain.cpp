@@ -1,7 +1,11 @@
 // Every test program runs inside a QApplication (on the offscreen platform unless the
-// environment says otherwise), so windows and boxes can be built and driven.
+// environment says otherwise), so windows and boxes can be built and driven. The user's
+// data folder is an empty one of the run's own, so a player's own puzzles on this machine
+// never join a test's draw.
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +13,8 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir userData;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(userData.path()));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillow"));
     ::testing::InitGoogleMock(&argc, argv);

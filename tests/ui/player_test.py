@@ -487,6 +487,8 @@ def main():
             # No sound card here: the game must not wait for one.
             "SDL_AUDIODRIVER": "dummy",
             "SPEECHD_ADDRESS": speech_address,
+            # An empty data folder: the machine's own player puzzles stay out of the draw.
+            "XDG_DATA_HOME": os.path.join(work, "data"),
         })
         out = open(work + "/stdout", "w")
         err = open(work + "/stderr", "w")

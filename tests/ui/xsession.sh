@@ -47,6 +47,8 @@ start_xsession() {
     # them (a session bus started on demand would outlive the script).
     export SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS="unix_socket:$work/no-speech-server"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+    # Nor the player's own puzzles on this machine.
+    export XDG_DATA_HOME="$work/data"
 }
 
 stop_xsession() {
