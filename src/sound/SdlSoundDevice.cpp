@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <pthread.h>
 #include <thread>
 
 namespace quillow {
@@ -247,6 +248,7 @@ void SdlSoundDevice::CloseDevice() {
 // that a game waiting for its player makes no wake-ups at all. It sleeps until a sound
 // ends, and sleeps without end while the device is closed.
 void SdlSoundDevice::CloseWhenIdle() {
+    pthread_setname_np(pthread_self(), "SoundCloser");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (!device_ || playing_) {
