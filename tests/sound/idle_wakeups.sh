@@ -17,8 +17,11 @@ fi
 work=$(mktemp -d)
 source "$(dirname "$0")/../ui/xsession.sh"
 
-# The program's folder as built: the program, its puzzles and its sounds.
-cp -r "$(dirname "$program")/." "$work/"
+# The program with its sounds (where the build made them) and a puzzle of our own.
+cp "$program" "$work/quillow"
+cp "$(dirname "$program")"/*.wav "$(dirname "$program")"/*.WAV "$work/" 2>/dev/null || true
+mkdir "$work/Puzzles"
+printf 'QUILLOW/PDATA/1.x\r\nC Test\r\nTP 1\r\nHELLO\r\n' >"$work/Puzzles/test.qlz"
 start_xsession || exit 1
 "$server" "$work/speech-events" >"$work/server-address" &
 server_pid=$!
@@ -31,7 +34,7 @@ game=$!
 
 # Start-up is over when the read-out has reached the server and nothing more comes.
 last=-1
-for _ in $(seq 300); do
+for _ in $(seq 60); do
     kill -0 $game 2>/dev/null || { echo "the game ended"; cat "$work/stderr"; exit 1; }
     now=$(wc -l <"$work/speech-events" 2>/dev/null || echo 0)
     if grep -q "The current puzzle is" "$work/speech-events" 2>/dev/null && [ "$now" -eq "$last" ]; then
@@ -40,6 +43,8 @@ for _ in $(seq 300); do
     last=$now
     sleep 1
 done
+grep -q "The current puzzle is" "$work/speech-events" ||
+    { echo "the puzzle was not read out"; cat "$work/speech-events" "$work/stderr"; exit 1; }
 # The sound device closes a little after the last sound.
 sleep 3
 
