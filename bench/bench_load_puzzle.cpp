@@ -3,6 +3,11 @@
 // with plain stdio. The folders (1,000 and 32,767 small puzzle files) are made once
 // under /tmp and removed at exit. The final lines give LoadPuzzle's time as a multiple
 // of that floor.
+//
+// A second pair of cases loads from one file of 200 MB that holds a few good puzzles at
+// its start: LoadPuzzle must read only the lines the draw needs, against stdio reading
+// the same first lines. Both report their peak memory (peak_KiB, the rise of the
+// process's peak resident size over the case, and process_peak_MiB, that peak itself).
 
 #include "game/RandomSource.h"
 #include "game/modPuzzler.h"
@@ -86,6 +91,98 @@ const std::string& Folder(int files) {
     return folders.emplace(files, folder).first->second;
 }
 
+// A folder with one puzzle file of 200 MB: three good puzzles, then filler lines.
+const std::string& BigFileFolder() {
+    static std::string folder;
+    if (!folder.empty())
+        return folder;
+    Folder(1); // makes the root
+    folder = Root() + "/big";
+    std::filesystem::create_directory(folder);
+    std::FILE* f = std::fopen((folder + "/big.qlz").c_str(), "wb");
+    if (!f) {
+        std::perror("big.qlz");
+        std::exit(1);
+    }
+    std::fputs("QUILLOW/PDATA/1.x\r\nC Big\r\nTP 3\r\nA LEAKY FAUCET\r\nTHE FRONT PORCH\r\n"
+               "\"WELL, WELL, WELL\"\r\n",
+               f);
+    std::string filler;
+    while (filler.size() < (1 << 20))
+        filler += "A LINE THAT NO DRAW EVER REACHES\r\n";
+    for (std::size_t written = 0; written < 200u << 20; written += filler.size())
+        std::fwrite(filler.data(), 1, filler.size(), f);
+    std::fclose(f);
+    return folder;
+}
+
+// The peak resident size so far, in bytes, after resetting it to the present size when
+// reset is true.
+double PeakResident(bool reset) {
+    if (reset) {
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+    }
+    double kib = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lf", &kib) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kib * 1024;
+}
+
+void BM_LoadBigFile(benchmark::State& state) {
+    const QString folder = QString::fromStdString(BigFileFolder());
+    SetRandomSource(std::make_unique<HalfwayRandom>());
+    SetClock(std::make_unique<NoonClock>());
+    const double before = PeakResident(true);
+    for (auto _ : state) {
+        PuzzleRecord record = modPuzzler::LoadPuzzle(folder);
+        benchmark::DoNotOptimize(record);
+    }
+    const double peak = PeakResident(false);
+    state.counters["peak_KiB"] = (peak - before) / 1024;
+    state.counters["process_peak_MiB"] = peak / (1 << 20);
+}
+
+// The floor for one file: the listing, its first line for the scan, then the five lines
+// up to the drawn puzzle (header, category, count, one skipped, the drawn one).
+void BM_FloorBigFile(benchmark::State& state) {
+    const std::string& folder = BigFileFolder();
+    const std::string path = folder + "/big.qlz";
+    char line[256];
+    const double before = PeakResident(true);
+    for (auto _ : state) {
+        DIR* dir = opendir(folder.c_str());
+        std::size_t lines = 0;
+        while (dirent* de = readdir(dir)) {
+            const std::size_t length = std::strlen(de->d_name);
+            if (length < 4 || strcasecmp(de->d_name + length - 4, ".qlz") != 0)
+                continue;
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            if (f && std::fgets(line, sizeof line, f))
+                ++lines;
+            if (f)
+                std::fclose(f);
+        }
+        closedir(dir);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        for (int i = 0; f && i < 5 && std::fgets(line, sizeof line, f); ++i)
+            ++lines;
+        if (f)
+            std::fclose(f);
+        benchmark::DoNotOptimize(lines);
+    }
+    const double peak = PeakResident(false);
+    state.counters["peak_KiB"] = (peak - before) / 1024;
+    state.counters["process_peak_MiB"] = peak / (1 << 20);
+}
+
 void BM_LoadPuzzle(benchmark::State& state) {
     const QString folder = QString::fromStdString(Folder(static_cast<int>(state.range(0))));
     SetRandomSource(std::make_unique<HalfwayRandom>());
@@ -133,6 +230,15 @@ BENCHMARK(BM_LoadPuzzle)
     ->Arg(1000)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_FloorBigFile)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LoadBigFile)
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
@@ -190,5 +296,11 @@ int main(int argc, char** argv) {
                     : real <= 1.5  ? "  [within 1.5]"
                                    : "  [ABOVE 1.5]");
     }
+    const auto load = reporter.times.find("BM_LoadBigFile/");
+    const auto floor = reporter.times.find("BM_FloorBigFile/");
+    if (load != reporter.times.end() && floor != reporter.times.end())
+        std::printf("LoadPuzzle/floor on one 200 MB file: real %.2f (%.1f us / %.1f us)\n",
+                    load->second.real / floor->second.real, load->second.real * 1e6,
+                    floor->second.real * 1e6);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The sound device's costs: how much CPU the game burns while it waits for a sound (it
-// should sleep, not spin), and how soon a sound asked for reaches the audio device.
+// should sleep, not spin), and how soon a sound asked for reaches the audio device, both
+// while the device is open and after it was closed for being idle.
 // Runs on SDL's dummy driver unless SDL_AUDIODRIVER names another.
 #include "sound/SdlSoundDevice.h"
 #include "sound/TestWaves.h"
@@ -94,6 +95,39 @@ void BM_StartLatency(benchmark::State& state) {
     state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
 }
 BENCHMARK(BM_StartLatency)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same, when the device was closed for being idle: the Play call opens it again.
+void BM_StartLatencyAfterIdle(benchmark::State& state) {
+    Setup& s = Shared();
+    const QString sound = s.dir.filePath("blip.wav");
+    SdlSoundDevice& device = s.device;
+    device.SetIdleClose(std::chrono::milliseconds(20));
+    if (!device.HasDevice()) {
+        state.SkipWithError("no audio device");
+        return;
+    }
+    double total = 0.0, worst = 0.0;
+    int count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        while (device.IsOpen())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        state.ResumeTiming();
+        device.Play(sound, ISoundDevice::SND_SYNC);
+        const SdlSoundDevice::StartTiming t = device.LastStart();
+        const double latency =
+            t.firstSample < t.requested
+                ? 1.0
+                : std::chrono::duration<double>(t.firstSample - t.requested).count();
+        state.SetIterationTime(latency);
+        total += latency;
+        worst = std::max(worst, latency);
+        ++count;
+    }
+    state.counters["mean_buffers"] = total / count / SdlSoundDevice::BufferSeconds();
+    state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
+}
+BENCHMARK(BM_StartLatencyAfterIdle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // Fuzz target for the puzzle-file reader and LoadPuzzle.
 //
 // Each input is one puzzle file. It is read entry by entry with PuzzleEntryReader until
-// the reader raises error 62, and it is written into a private folder where LoadPuzzle
-// loads it. The draws come from the input's last two bytes, so the fuzzer can steer
-// which puzzle entry is read. Run-time errors are the expected way to refuse a bad
-// file; any other exception, a crash, a sanitizer report or a broken invariant below is
-// a finding.
+// the reader raises error 62, from memory and from the file in small chunks, and it is
+// written into a private folder where LoadPuzzle loads it. The draws come from the input's last two
+// bytes, so the fuzzer can steer which puzzle entry is read. Run-time errors are the expected way
+// to refuse a bad file; any other exception, a crash, a sanitizer report or a broken invariant
+// below is a finding.
 
 #include "game/RandomSource.h"
 #include "game/RuntimeError.h"
@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 using namespace quillow;
 
@@ -58,7 +60,8 @@ void Check(bool condition, const char* what) {
     }
 }
 
-// Reads every entry; the reader must end with error 62 and must not run on forever.
+// Reads every entry; the reader must end with error 62 (or 6 for an entry longer than a
+// puzzle can be) and must not run on forever.
 void ReadAllEntries(const QByteArray& bytes) {
     PuzzleEntryReader reader(bytes);
     const bool quoted = bytes.contains('"');
@@ -69,11 +72,16 @@ void ReadAllEntries(const QByteArray& bytes) {
         try {
             const QString entry = reader.ReadEntry();
             Check(!atEnd, "AtEnd() was true but an entry was read");
+            Check(entry.size() <= PuzzleEntryReader::LongestEntry, "an entry is too long");
             // Only a quoted entry may run over a line end.
             if (!quoted)
                 Check(!entry.contains(u'\r') && !entry.contains(u'\n'), "entry holds a line end");
         } catch (const RuntimeError& e) {
-            Check(e.Number() == ErrInputPastEndOfFile, "reader raised an error other than 62");
+            if (e.Number() == ErrOverflow) {
+                Check(!atEnd, "error 6 at the end of the file");
+                return;
+            }
+            Check(e.Number() == ErrInputPastEndOfFile, "reader raised an error other than 6 or 62");
             Check(atEnd, "error 62 while AtEnd() was false");
             return;
         }
@@ -81,21 +89,35 @@ void ReadAllEntries(const QByteArray& bytes) {
     Check(false, "reader returned more entries than the file has bytes");
 }
 
-// The scan's quick read of the header must agree with the full reader's first entry.
-void CompareFirstEntry(const QByteArray& bytes) {
-    std::FILE* file = std::fopen(g_file.c_str(), "rb");
-    Check(file != nullptr, "cannot reopen the puzzle file");
-    std::string quick;
-    const bool got = PuzzleEntryReader::ReadFirstEntry(file, quick);
-    std::fclose(file);
-
-    PuzzleEntryReader reader(bytes);
-    try {
-        const std::string full = reader.ReadEntryBytes();
-        Check(got && quick == full, "ReadFirstEntry disagrees with the reader");
-    } catch (const RuntimeError&) {
-        Check(!got, "ReadFirstEntry found an entry in a file without one");
+// Reading the file in small chunks (1 to 8 bytes, as the input's first byte says) must
+// give the same entries, the same end and the same choice of UTF-8 as reading it whole.
+void CompareChunkedRead(const QByteArray& bytes) {
+    const int fd = ::open(g_file.c_str(), O_RDONLY);
+    Check(fd >= 0, "cannot reopen the puzzle file");
+    const std::size_t chunk = bytes.isEmpty() ? 1 : 1 + static_cast<unsigned char>(bytes[0]) % 8;
+    PuzzleEntryReader chunked(fd, chunk);
+    PuzzleEntryReader whole(bytes);
+    for (qsizetype n = 0; n < bytes.size() + 2; ++n) {
+        int wholeError = 0;
+        int chunkedError = 0;
+        std::string a;
+        std::string b;
+        try {
+            a = whole.ReadEntryBytes();
+        } catch (const RuntimeError& e) {
+            wholeError = e.Number();
+        }
+        try {
+            b = chunked.ReadEntryBytes();
+        } catch (const RuntimeError& e) {
+            chunkedError = e.Number();
+        }
+        Check(wholeError == chunkedError && a == b, "a chunked read disagrees with a whole read");
+        Check(whole.Utf8() == chunked.Utf8(), "a chunked read decides UTF-8 differently");
+        if (wholeError)
+            break;
     }
+    ::close(fd);
 }
 
 } // namespace
@@ -128,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(std::fwrite(data, 1, size, file) == size, "short write of the puzzle file");
     std::fclose(file);
 
-    CompareFirstEntry(bytes);
+    CompareChunkedRead(bytes);
 
     g_random->draws.clear();
     const auto lastByte = [&](std::size_t back) {

@@ -1,7 +1,8 @@
 #pragma once
 // Puzzle files and the displayed puzzle.
 //
-// A puzzle file (*.qlz in the Puzzles folder beside the program) is a sequence of
+// A puzzle file (*.qlz in the Puzzles folder beside the program, or in the player's own
+// puzzle folder) is a sequence of
 // comma-separated entries: the header "QUILLOW/PDATA/1.x", the category entry
 // "C <category>", the count entry "TP <count>", then one puzzle per entry. LoadPuzzle
 // checks every file's header, draws a file and then one of its first <count> puzzles.
@@ -11,10 +12,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace quillow {
 
@@ -25,44 +28,91 @@ struct PuzzleRecord {
 
 inline const QString PuzzleHeader = QStringLiteral("QUILLOW/PDATA/1.x");
 
-// Reads entries from the bytes of a puzzle file. An entry runs to the next comma or
-// line end (CR LF, LF or CR); spaces and tabs around it are dropped; an entry that
-// starts with a double quote runs to the closing quote, commas included, and anything
-// after the closing quote up to the next comma or line end is ignored. An empty line
-// is an empty entry. Reading when nothing is left raises error 62.
+// Reads entries from a puzzle file, front to back, as far as it is asked and no further.
+// An entry runs to the next comma or line end (CR LF, LF or CR); spaces and tabs around
+// it are dropped; an entry that starts with a double quote runs to the closing quote,
+// commas included, and anything after the closing quote up to the next comma or line end
+// is ignored. An empty line is an empty entry. A UTF-8 byte order mark is skipped.
+//
+// The bytes come from memory or from a file read in chunks of a fixed size, so a reader
+// holds at most one chunk and the entry it returns, whatever the file's size. Reading
+// when nothing is left raises error 62. An entry longer than the longest puzzle the game
+// can hold (LongestEntry characters, counted from the entry's start with its blanks and
+// quotes) raises error 6 as soon as that length is passed, without reading the rest of
+// its line; an entry that is only skipped has no limit.
+//
+// Text beyond ASCII is UTF-8 where everything read so far is valid UTF-8, and
+// Windows-1252 otherwise.
 class PuzzleEntryReader {
 public:
-    explicit PuzzleEntryReader(QByteArray bytes);
+    static constexpr qsizetype LongestEntry = 32766;
 
-    // The next entry, decoded as Windows-1252, or as UTF-8 where the whole file is valid
-    // UTF-8 with bytes beyond ASCII.
+    explicit PuzzleEntryReader(QByteArray bytes);
+    // Reads the open file fd (not closed by the reader) chunk bytes at a time.
+    explicit PuzzleEntryReader(int fd, std::size_t chunk = 65536);
+
+    // The next entry, decoded as the bytes read so far tell (see Utf8).
     QString ReadEntry();
     // The next entry as raw bytes.
     std::string ReadEntryBytes();
-    bool AtEnd() const;
+    // Passes over the next entry without keeping it.
+    void SkipEntry();
+    bool AtEnd();
 
-    // Reads just the first entry of a file, touching as little of it as possible.
-    // Returns false when the file is empty (no entry to read).
-    static bool ReadFirstEntry(std::FILE* file, std::string& entry);
+    // Whether everything read so far is valid UTF-8 with bytes beyond ASCII.
+    bool Utf8() const { return utf8Valid_ && utf8Pending_ == 0 && beyondAscii_; }
 
 private:
-    QByteArray bytes_;
-    qsizetype pos_ = 0;
-    bool afterComma_ = false;
-    bool utf8_ = false;
+    enum class Outcome { Entry, End, TooLong };
+    Outcome Next(std::string* out, bool limited);
+    int Peek();
+    bool Ensure(std::size_t n);
+    void Take();
+    void Validate(unsigned char c);
+
+    QByteArray memory_;          // the whole file, when reading from memory
+    std::vector<char> buffer_;   // the current chunk, when reading from a file
+    const char* data_ = nullptr; // the bytes at hand: [pos_, size_)
+    std::size_t pos_ = 0;
+    std::size_t size_ = 0;
+    int fd_ = -1;
+    std::size_t chunk_ = 0;
+    bool eof_ = false;
+    bool started_ = false;    // the byte order mark was looked for
+    bool afterComma_ = false; // the last entry ended at a comma: another follows
+
+    // The UTF-8 check over every byte taken so far.
+    bool utf8Valid_ = true;
+    bool beyondAscii_ = false;
+    int utf8Pending_ = 0; // continuation bytes still due
+    int utf8Length_ = 0;  // length of the sequence in progress
+    char32_t utf8Code_ = 0;
+
+    // Length of the entry in progress: bytes, and UTF-16 units if it is UTF-8.
+    qsizetype entryBytes_ = 0;
+    qsizetype entryUnits_ = 0;
 };
 
-// Decodes bytes of a puzzle file: UTF-8 where valid with bytes beyond ASCII, otherwise
-// Windows-1252.
+// Decodes bytes of a puzzle file: UTF-8 when utf8, otherwise Windows-1252.
 QString DecodePuzzleText(const QByteArray& bytes, bool utf8);
+// Whether bytes are valid UTF-8 with bytes beyond ASCII.
 bool LooksLikeUtf8(const QByteArray& bytes);
 
 namespace modPuzzler {
 
-// Lists puzzleFolder, checks the header of every puzzle file, draws a file and one of
-// its puzzles. Raises run-time errors 6, 9, 13, 62, 76 or 254 (with the file's name and
-// what was wrong) for a folder it cannot use.
+// Lists the puzzle folders, checks the header of every puzzle file in them, draws a file
+// among them all and one of its puzzles. The first folder is the program's own and must
+// exist; the others (the player's own puzzles) are read when they exist. Files are
+// numbered folder by folder, each folder's in byte order of the names. Raises run-time
+// errors 6, 9, 13, 62, 76 or 254 (with the file's name and what was wrong) for files
+// it cannot use. A name ending in .qlz that is not a regular file (a folder, a FIFO, a
+// device, a broken link) is passed over.
+PuzzleRecord LoadPuzzle(const QStringList& puzzleFolders);
 PuzzleRecord LoadPuzzle(const QString& puzzleFolder);
+
+// Where the player keeps puzzles of their own: quillow/Puzzles/ in the user's data
+// folder ($XDG_DATA_HOME, by default ~/.local/share).
+QString UserPuzzleFolder();
 
 // The display for Text with every letter a to z (either case) hidden as "_" and every
 // other character in lower case.

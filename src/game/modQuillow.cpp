@@ -34,7 +34,9 @@ void Main() {
     frmSplash::Splash();
     main.frmPuzzle->hide();
     main.show();
-    CurrentPuzzle = modPuzzler::LoadPuzzle(Toolkit().AppPath() + QStringLiteral("/Puzzles/"));
+    // The game's own puzzles, and the player's own beside them.
+    CurrentPuzzle = modPuzzler::LoadPuzzle(
+        {Toolkit().AppPath() + QStringLiteral("/Puzzles/"), modPuzzler::UserPuzzleFolder()});
     ShowNewPuzzle();
 }
 

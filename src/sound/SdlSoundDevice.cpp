@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <pthread.h>
 #include <thread>
 
 namespace quillow {
@@ -52,38 +53,107 @@ std::vector<std::int16_t> DefaultBeep() {
     return out;
 }
 
+// How long a wave file would play, in seconds, from its header alone (without reading
+// its samples); negative when the header cannot be read, which leaves the verdict to the
+// decoder. The length of the data is taken as no more than the file holds.
+double HeaderSeconds(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 fileSize = file.size();
+    auto u16 = [](const char* p) {
+        return std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8;
+    };
+    auto u32 = [&](const char* p) { return u16(p) | u16(p + 2) << 16; };
+
+    char riff[12];
+    if (file.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return -1;
+    char fmt[20] = {};
+    bool haveFormat = false;
+    // Walk the chunks to the samples; a file of thousands of chunks is not a sound.
+    for (int chunks = 0; chunks < 1000; ++chunks) {
+        char head[8];
+        if (file.read(head, 8) != 8)
+            return -1;
+        const qint64 size = u32(head + 4);
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            const qint64 got = file.read(fmt, std::min<qint64>(size, sizeof fmt));
+            haveFormat = got >= 16;
+            if (!file.seek(file.pos() - got + size + (size & 1)))
+                return -1;
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            if (!haveFormat)
+                return -1;
+            const qint64 bytes = std::min(size, std::max<qint64>(fileSize - file.pos(), 0));
+            const std::uint32_t tag = u16(fmt);
+            const std::uint32_t rate = u32(fmt + 4);
+            const std::uint32_t blockAlign = std::max<std::uint32_t>(u16(fmt + 12), 1);
+            if (rate == 0)
+                return -1;
+            double frames = double(bytes / blockAlign);
+            if (tag == 2 || tag == 0x11) {
+                // Compressed blocks of samplesPerBlock frames each (4 bits a sample).
+                const std::uint32_t perBlock = u16(fmt + 18);
+                frames = perBlock ? double((bytes + blockAlign - 1) / blockAlign) * perBlock
+                                  : double(bytes) * 2;
+            }
+            return frames / rate;
+        } else if (!file.seek(file.pos() + size + (size & 1))) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
 // Decodes a wave file into the device's format; null when it cannot be read or decoded.
+// The conversion runs through a stream in bounded pieces, so it needs the file's samples
+// and the result, and little besides.
 std::shared_ptr<std::vector<std::int16_t>> Decode(const QString& path) {
     SDL_AudioSpec audio{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
     if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &audio, &data, &bytes))
         return nullptr;
+    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, SDL_FreeWAV);
 
     const SDL_AudioSpec target = DeviceFormat();
-    SDL_AudioCVT cvt{};
-    const int built = SDL_BuildAudioCVT(&cvt, audio.format, audio.channels, audio.freq,
-                                        target.format, target.channels, target.freq);
-    if (built < 0) {
-        SDL_FreeWAV(data);
-        return nullptr;
-    }
     // Whole frames only: a truncated file may end mid-frame.
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
     bytes -= frameBytes ? bytes % frameBytes : 0;
-    std::vector<Uint8> work(std::size_t(bytes) * std::max(1, cvt.len_mult));
-    if (bytes)
-        std::memcpy(work.data(), data, bytes);
-    SDL_FreeWAV(data);
-    cvt.buf = work.data();
-    cvt.len = int(bytes);
-    cvt.len_cvt = int(bytes);
-    if (built == 1 && bytes && SDL_ConvertAudio(&cvt) < 0)
-        return nullptr;
+    auto samples = std::make_shared<std::vector<std::int16_t>>();
+    if (audio.format == target.format && audio.channels == target.channels &&
+        audio.freq == target.freq) {
+        samples->resize(bytes / 2);
+        if (!samples->empty())
+            std::memcpy(samples->data(), data, samples->size() * 2);
+        return samples;
+    }
 
-    auto samples = std::make_shared<std::vector<std::int16_t>>(std::size_t(cvt.len_cvt) / 2);
-    if (!samples->empty())
-        std::memcpy(samples->data(), work.data(), samples->size() * 2);
+    std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> stream(
+        SDL_NewAudioStream(audio.format, audio.channels, audio.freq, target.format, target.channels,
+                           target.freq),
+        SDL_FreeAudioStream);
+    if (!stream)
+        return nullptr;
+    if (frameBytes && audio.freq > 0)
+        samples->reserve(std::size_t(double(bytes / frameBytes) * target.freq / audio.freq) + 64);
+    std::int16_t out[4096];
+    auto drain = [&] {
+        int got;
+        while ((got = SDL_AudioStreamGet(stream.get(), out, sizeof out)) > 0)
+            samples->insert(samples->end(), out, out + got / 2);
+        return got == 0;
+    };
+    const Uint32 piece = std::max<Uint32>(frameBytes, 1) * 4096;
+    for (Uint32 at = 0; at < bytes; at += piece) {
+        if (SDL_AudioStreamPut(stream.get(), data + at, int(std::min(piece, bytes - at))) != 0 ||
+            !drain())
+            return nullptr;
+    }
+    if (SDL_AudioStreamFlush(stream.get()) != 0 || !drain())
+        return nullptr;
     return samples;
 }
 
@@ -94,40 +164,116 @@ SdlSoundDevice::SdlSoundDevice(QString programFolder)
       defaultSound_(std::make_shared<const Samples>(DefaultBeep())) {}
 
 SdlSoundDevice::~SdlSoundDevice() {
-    if (device_)
-        SDL_CloseAudioDevice(device_); // waits for the callback to finish
-    if (subsystemUp_)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (closer_.joinable())
+        closer_.join();
+    CloseDevice();
 }
 
 std::unique_ptr<ISoundDevice> MakeSdlSoundDevice(QString programFolder) {
     return std::make_unique<SdlSoundDevice>(std::move(programFolder));
 }
 
-void SdlSoundDevice::OpenOnce() {
-    if (opened_)
+void SdlSoundDevice::SetIdleClose(Clock::duration after) {
+    std::lock_guard lock(mutex_);
+    idleClose_ = after;
+    changed_.notify_all();
+}
+
+bool SdlSoundDevice::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return device_ != 0;
+}
+
+// Opens the device for a sound, the first time and again after it was closed for being
+// idle. A machine without one is found out once; the game is then silent for the run.
+void SdlSoundDevice::OpenDevice() {
+    if (device_ || noDevice_)
         return;
-    opened_ = true;
-    // The game handles its own signals; SDL must not install any.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
+    if (!tried_) {
+        tried_ = true;
+        // The game handles its own signals; SDL must not install any.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         qWarning("Quillow: no sound (%s); the game goes on silently", SDL_GetError());
+        noDevice_ = true;
         return;
     }
-    subsystemUp_ = true;
     SDL_AudioSpec wanted = DeviceFormat();
     wanted.callback = &SdlSoundDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to the hardware's format itself if it must.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (device_ == 0) {
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
         qWarning("Quillow: no sound device (%s); the game goes on silently", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        noDevice_ = true;
         return;
     }
-    SDL_PauseAudioDevice(device_, 0);
+    {
+        std::lock_guard lock(mutex_);
+        device_ = device;
+        hadDevice_ = true;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    if (!closer_.joinable())
+        closer_ = std::thread([this] { CloseWhenIdle(); });
+}
+
+void SdlSoundDevice::CloseDevice() {
+    // Only the thread that holds openMutex_ (or the destructor) changes device_.
+    SDL_AudioDeviceID device = 0;
+    {
+        std::lock_guard lock(mutex_);
+        device = device_;
+    }
+    if (!device)
+        return;
+    SDL_CloseAudioDevice(device); // waits for the callback to finish
+    // The audio subsystem goes too: some drivers keep a thread of their own awake.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    std::lock_guard lock(mutex_);
+    device_ = 0;
+}
+
+// The closer's thread: once nothing has played for idleClose_, the device is closed, so
+// that a game waiting for its player makes no wake-ups at all. It sleeps until a sound
+// ends, and sleeps without end while the device is closed.
+void SdlSoundDevice::CloseWhenIdle() {
+    pthread_setname_np(pthread_self(), "SoundCloser");
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!device_ || playing_) {
+            changed_.wait(lock);
+            continue;
+        }
+        const Clock::time_point due = idleSince_ + idleClose_;
+        if (Clock::now() < due) {
+            changed_.wait_until(lock, due);
+            continue;
+        }
+        // Close it, unless a sound has come meanwhile (Play holds openMutex_ while it
+        // uses the device).
+        lock.unlock();
+        {
+            std::lock_guard open(openMutex_);
+            std::unique_lock check(mutex_);
+            const bool idle =
+                !stopping_ && device_ && !playing_ && Clock::now() >= idleSince_ + idleClose_;
+            check.unlock();
+            if (idle)
+                CloseDevice();
+        }
+        lock.lock();
+    }
 }
 
 QString SdlSoundDevice::Resolve(const QString& fileName) const {
@@ -146,36 +292,64 @@ std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Load(const QStrin
     const QString key = file.absoluteFilePath();
     if (auto found = cache_.constFind(key); found != cache_.constEnd())
         return *found;
-    std::shared_ptr<const Samples> sound = Decode(key);
-    if (!sound) {
-        qWarning("Quillow: cannot play %s: %s", qUtf8Printable(key), SDL_GetError());
+    std::shared_ptr<const Samples> sound;
+    // A sound longer than any the game needs is not converted: that would cost memory
+    // and time out of all proportion (a long file of 8 kHz samples grows 11-fold).
+    if (HeaderSeconds(key) > LongestSoundSeconds) {
+        qWarning("Quillow: %s plays longer than %d minutes; the default sound plays instead",
+                 qUtf8Printable(key), int(LongestSoundSeconds / 60));
         sound = defaultSound_;
+    } else {
+        try {
+            sound = Decode(key);
+            if (!sound)
+                qWarning("Quillow: cannot play %s: %s", qUtf8Printable(key), SDL_GetError());
+        } catch (const std::bad_alloc&) {
+            qWarning("Quillow: not enough memory to play %s", qUtf8Printable(key));
+        }
+        if (!sound)
+            sound = defaultSound_;
     }
     cache_.insert(key, sound);
     return sound;
 }
 
 void SdlSoundDevice::Play(const QString& fileName, int flags) {
-    OpenOnce();
+    // Whatever goes wrong with a sound, the game goes on without it.
+    try {
+        PlayOrThrow(fileName, flags);
+    } catch (const std::exception& e) {
+        qWarning("Quillow: cannot play %s: %s", qUtf8Printable(fileName), e.what());
+    }
+}
+
+void SdlSoundDevice::PlayOrThrow(const QString& fileName, int flags) {
+    std::unique_lock open(openMutex_);
+    OpenDevice();
     const std::shared_ptr<const Samples> sound = Load(fileName);
     const bool wait = !(flags & SND_ASYNC);
     const Clock::duration length = Length(sound->size());
 
+    std::unique_lock lock(mutex_);
     if (!device_) {
+        lock.unlock();
+        open.unlock();
         // Silent, but the game keeps its pace.
         if (wait)
             std::this_thread::sleep_for(length);
         return;
     }
 
-    std::unique_lock lock(mutex_);
     // A new sound cuts off whatever still plays.
     playing_ = sound->empty() ? nullptr : sound;
     position_ = 0;
     const std::uint64_t id = ++playingId_;
     start_ = {Clock::now(), {}};
+    idleSince_ = start_.requested;
+    changed_.notify_all();
     if (!wait || !playing_)
         return;
+    open.unlock(); // the device stays open while the sound plays
 
     // Sleep until the callback has handed over the last sample. The deadline only guards
     // against a device that stopped calling back; normally the callback wakes us.
@@ -186,6 +360,8 @@ void SdlSoundDevice::Play(const QString& fileName, int flags) {
         finished_.wait_until(lock, deadline, [&] { return finishedId_ >= id || playingId_ != id; });
     if (!done) {
         playing_ = nullptr;
+        idleSince_ = Clock::now();
+        changed_.notify_all();
         return;
     }
     lock.unlock();
@@ -217,12 +393,15 @@ void SdlSoundDevice::Fill(std::int16_t* out, int frames) {
             if (position_ == playing_->size()) {
                 playing_ = nullptr;
                 finishedId_ = playingId_;
+                idleSince_ = Clock::now();
                 ended = true;
             }
         }
     }
-    if (ended)
+    if (ended) {
         finished_.notify_all();
+        changed_.notify_all();
+    }
     std::memset(out + written, 0, (std::size_t(frames) - written) * sizeof(std::int16_t));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The real sound device: SDL2's audio subsystem alone, no SDL window. One callback device,
 // opened at the first sound, plays one sound at a time; the wave files are decoded once,
-// converted to the device's format and kept for the run.
+// converted to the device's format and kept for the run. When nothing has played for a
+// while the device is closed, so that a game waiting for its player costs nothing; the
+// next sound opens it again.
 
 #include "sound/modSound.h"
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quillow {
@@ -26,6 +29,9 @@ public:
     // The format every sound is converted to and the device is opened with.
     static constexpr int Frequency = 44100;
     static constexpr int BufferFrames = 1024;
+    // A wave file that would play longer than this plays as the default sound: the game's
+    // sounds last seconds, and converting hours of samples would cost gigabytes.
+    static constexpr double LongestSoundSeconds = 300;
 
     // programFolder: where bare names are looked for after the current folder.
     explicit SdlSoundDevice(QString programFolder);
@@ -35,9 +41,13 @@ public:
 
     void Play(const QString& fileName, int flags) override;
 
-    // True once an audio device is open; false before the first sound and when the
-    // machine has none (the game is then silent but keeps its pace).
-    bool HasDevice() const { return device_ != 0; }
+    // True once an audio device has been opened; false before the first sound and when
+    // the machine has none (the game is then silent but keeps its pace).
+    bool HasDevice() const { return hadDevice_; }
+    // Whether the device is open now (it is closed while the game is idle).
+    bool IsOpen() const;
+    // How long the device stays open after the last sound has ended.
+    void SetIdleClose(Clock::duration after);
     // How long one device buffer lasts.
     static constexpr double BufferSeconds() { return double(BufferFrames) / Frequency; }
 
@@ -53,22 +63,34 @@ private:
     // Samples in the device's format: signed 16-bit, mono, Frequency.
     using Samples = std::vector<std::int16_t>;
 
-    void OpenOnce();
+    void PlayOrThrow(const QString& fileName, int flags);
+    void OpenDevice();
+    void CloseDevice();
+    void CloseWhenIdle();
     QString Resolve(const QString& fileName) const;
     std::shared_ptr<const Samples> Load(const QString& fileName);
     static void Callback(void* self, Uint8* stream, int len);
     void Fill(std::int16_t* out, int frames);
 
     QString programFolder_;
-    bool opened_ = false;      // the device was tried (it is opened once only)
-    bool subsystemUp_ = false; // SDL's audio subsystem is initialised
-    SDL_AudioDeviceID device_ = 0;
+    // Held by the caller of Play while it opens or uses the device, and by the closer
+    // while it closes it.
+    std::mutex openMutex_;
+    bool tried_ = false;     // SDL's hints are set
+    bool noDevice_ = false;  // the machine has no device: never tried again
+    bool hadDevice_ = false; // a device was opened
+    std::thread closer_;
     QHash<QString, std::shared_ptr<const Samples>> cache_; // by resolved path
     std::shared_ptr<const Samples> defaultSound_;
 
     // Shared with the audio callback.
     mutable std::mutex mutex_;
     std::condition_variable finished_;
+    std::condition_variable changed_; // wakes the closer
+    SDL_AudioDeviceID device_ = 0;    // 0 while closed
+    Clock::time_point idleSince_;     // when the last sound ended or was cut off
+    Clock::duration idleClose_ = std::chrono::seconds(2);
+    bool stopping_ = false;
     std::shared_ptr<const Samples> playing_; // null when nothing plays
     std::size_t position_ = 0;               // next sample of playing_ to hand over
     std::uint64_t playingId_ = 0;            // numbers each sound started

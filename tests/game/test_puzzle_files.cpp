@@ -1,13 +1,19 @@
 #include "support/Doubles.h"
+#include "support/Game.h"
 
 #include "game/RuntimeError.h"
 #include "game/modPuzzler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillow;
 using namespace quillow::testing;
@@ -226,4 +232,120 @@ TEST(PuzzleEntryReader, UnclosedQuoteEndsWithItsLine) {
     EXPECT_EQ(reader.ReadEntry(), "B\" tail");
     EXPECT_EQ(reader.ReadEntry(), "C");
     EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(PuzzleFolder, NamesThatAreNotFilesArePassedOverWithoutBlocking) {
+    WriteLines("good.qlz", {H, "C Good", "TP 1", "ONE"});
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(mkfifo(folder + "/fifo.qlz", 0600), 0); // opening it would wait for a writer
+    ASSERT_EQ(symlink(folder.constData(), folder + "/folder.qlz"), 0);
+    ASSERT_EQ(symlink("nowhere", folder + "/dangling.qlz"), 0);
+    ASSERT_EQ(symlink("loop.qlz", folder + "/loop.qlz"), 0);
+    ASSERT_EQ(symlink("/dev/zero", folder + "/zero.qlz"), 0); // would never end
+    for (const double draw : {0.0, 0.99}) {
+        Draws({draw, 0.0});
+        EXPECT_EQ(Load().Solution, "ONE");
+    }
+}
+
+TEST_F(PuzzleFolder, LongLinesEndAtTheLongestPuzzle) {
+    // A first line of 4 MiB with no line end, and one of NUL bytes: not the header.
+    Write("a.qlz", QByteArray(4 << 20, 'Q'));
+    EXPECT_EQ(ErrorOf(), 254);
+    EXPECT_TRUE(lastDetail.contains("a.qlz"));
+    Write("a.qlz", QByteArray(4 << 20, '\0'));
+    EXPECT_EQ(ErrorOf(), 254);
+
+    // A puzzle of 100,000 characters is error 6, naming its file; one that is not drawn
+    // is passed over; the longest puzzle the game can hold is drawn, in either encoding.
+    const QByteArray head = "QUILLOW/PDATA/1.x\r\nC X\r\nTP 2\r\n";
+    Write("a.qlz", head + QByteArray(100000, 'A') + "\r\nSHORT\r\n");
+    Draws({0.0, DrawFor(1, 2)});
+    EXPECT_EQ(ErrorOf(), 6);
+    EXPECT_TRUE(lastDetail.contains("a.qlz")) << lastDetail.toStdString();
+    EXPECT_TRUE(lastDetail.contains("puzzle entry 1")) << lastDetail.toStdString();
+    Draws({0.0, DrawFor(2, 2)});
+    EXPECT_EQ(Load().Solution, "SHORT");
+
+    const QString e = QStringLiteral("\u00C9");
+    for (const QByteArray& longest : {QByteArray(32766, 'A'), e.repeated(32766).toUtf8()}) {
+        Write("a.qlz", head + longest + "\r\n");
+        Draws({0.0, 0.0});
+        EXPECT_EQ(Load().Solution.size(), 32766);
+    }
+    Write("a.qlz", head + e.repeated(32767).toUtf8() + "\r\n");
+    Draws({0.0, 0.0});
+    EXPECT_EQ(ErrorOf(), 6);
+
+    // The reader stops as soon as the length is passed: from a pipe whose writer holds
+    // back the rest of the line, it must not wait for more.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const QByteArray part(40000, 'A');
+    ASSERT_EQ(write(fds[1], part.constData(), part.size()), part.size());
+    PuzzleEntryReader reader(fds[0]);
+    try {
+        reader.ReadEntryBytes();
+        ADD_FAILURE() << "no error for a line past the longest puzzle";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.Number(), 6);
+    }
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(PuzzleFolder, ThePlayersOwnFolderJoinsTheDraw) {
+    QTemporaryDir user;
+    WriteLines("a.qlz", {H, "C Game", "TP 1", "OURS"});
+    const auto load = [&] { return LoadPuzzle(QStringList{dir.path(), user.path()}); };
+    // An empty folder of the player's, or none at all, draws as before.
+    Draws({0.99, 0.0});
+    EXPECT_EQ(load().Category, "Game");
+    Draws({0.99, 0.0});
+    EXPECT_EQ(LoadPuzzle(QStringList{dir.path(), user.filePath("missing")}).Category, "Game");
+
+    QFile mine(user.filePath("mine.qlz"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("QUILLOW/PDATA/1.x\r\nC Mine\r\nTP 1\r\nTHEIRS\r\n");
+    mine.close();
+    Draws({0.49, 0.0});
+    EXPECT_EQ(load().Category, "Game");
+    Draws({0.5, 0.0});
+    EXPECT_EQ(load().Solution, "THEIRS");
+
+    // An error in the player's file names it with its folder.
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mine.write("QUILLOW/PDATA/1.x\r\nC Mine\r\nTP 1\r\n");
+    mine.close();
+    Draws({0.5, 0.0});
+    try {
+        load();
+        ADD_FAILURE() << "no error for a file without puzzles";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.Number(), 62);
+        EXPECT_TRUE(error.Detail().contains(user.filePath("mine.qlz")))
+            << error.Detail().toStdString();
+    }
+}
+
+TEST(UserPuzzles, TheGameDrawsFromTheFolderInTheUsersDataFolder) {
+    QTemporaryDir data;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    EXPECT_EQ(modPuzzler::UserPuzzleFolder(), data.path() + "/quillow/Puzzles/");
+    QDir(data.path()).mkpath("quillow/Puzzles");
+    QFile mine(data.filePath("quillow/Puzzles/mine.qlz"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("QUILLOW/PDATA/1.x\r\nC Mine\r\nTP 1\r\nTHEIRS\r\n");
+    mine.close();
+    {
+        Game game;
+        game.doubles.random.draws = {0.99, 0.0};
+        game.Start();
+        EXPECT_EQ(game.window().txtCategory->text(), "Mine");
+    }
+    if (before.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", before);
 }

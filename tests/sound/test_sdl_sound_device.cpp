@@ -15,6 +15,8 @@
 #include <ctime>
 #include <thread>
 
+#include <QDirIterator>
+
 using namespace quillow;
 using namespace quillow::testing;
 using namespace std::chrono_literals;
@@ -249,6 +251,83 @@ TEST_F(SoundDeviceTest, WithoutADeviceAWaitingCallStillWaitsTheSoundsLength) {
         t0 = std::chrono::steady_clock::now();
         Device().Play("third.wav", Async);
         EXPECT_LT(Seconds(std::chrono::steady_clock::now() - t0), 0.1);
+    }
+}
+
+// A file that would play for six minutes (8-bit samples at 8 kHz, 2.9 MB) is not
+// converted: the default sound plays in its place, with one warning however often it is
+// asked for.
+TEST_F(SoundDeviceTest, AnOversizedFilePlaysTheDefaultSoundWithOneWarning) {
+    UseDriver("disk");
+    const QString path = Wave("huge.wav", 0, 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const quint32 rate = 8000, bytes = rate * 360;
+    auto u32 = [&](quint32 v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    file.write("RIFF");
+    u32(36 + bytes);
+    file.write("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    file.write("data");
+    u32(bytes);
+    file.write(QByteArray(qsizetype(bytes), '\xF0')); // loud, louder than the beep
+    file.close();
+
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            warnings += text.contains("huge.wav");
+        });
+    Device().Play("huge.wav", Wait);
+    Device().Play("huge.wav", Wait);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 1);
+
+    int loudest = 0;
+    long sounding = 0;
+    for (const std::int16_t sample : DiskSamples()) {
+        loudest = std::max(loudest, std::abs(int(sample)));
+        sounding += sample != 0;
+    }
+    EXPECT_LT(loudest, 32767 * 7 / 10) << "the file itself played";
+    EXPECT_NEAR(sounding, 2 * BeepFrames, BeepFrames / 5);
+}
+
+// While nothing plays the device is closed, and SDL's audio thread with it, so that an idle
+// game makes no wake-ups; the next sound opens it again and plays from its first sample.
+TEST_F(SoundDeviceTest, TheDeviceClosesWhileIdleAndOpensForTheNextSound) {
+    UseDriver("dummy");
+    Wave("tick.wav", 500, Rate / 20);
+    auto audioThreads = [] {
+        int n = 0;
+        for (QDirIterator it("/proc/self/task"); it.hasNext();) {
+            QFile comm(it.next() + "/comm");
+            if (comm.open(QIODevice::ReadOnly))
+                n += comm.readAll().startsWith("SDLAudio");
+        }
+        return n;
+    };
+    Device().SetIdleClose(100ms);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Device().Play("tick.wav", Wait);
+        const SdlSoundDevice::StartTiming start = Device().LastStart();
+        EXPECT_GE(start.firstSample, start.requested) << "the sound did not reach the device";
+        EXPECT_TRUE(Device().IsOpen());
+        EXPECT_GT(audioThreads(), 0);
+        for (int i = 0; i < 100 && Device().IsOpen(); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(Device().IsOpen());
+        EXPECT_EQ(audioThreads(), 0);
+        EXPECT_TRUE(Device().HasDevice());
     }
 }
 

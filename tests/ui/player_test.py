@@ -489,6 +489,8 @@ def main():
             "SPEECHD_ADDRESS": speech_address,
             # The game's remembered settings stay in the test's own folder.
             "XDG_CONFIG_HOME": work + "/config",
+            # An empty data folder: the machine's own player puzzles stay out of the draw.
+            "XDG_DATA_HOME": os.path.join(work, "data"),
         })
         out = open(work + "/stdout", "w")
         err = open(work + "/stderr", "w")

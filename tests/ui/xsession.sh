@@ -49,6 +49,8 @@ start_xsession() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
     # The game's remembered settings (zoom, palette) stay in the test's own folder.
     export XDG_CONFIG_HOME="$work/config"
+    # Nor the player's own puzzles on this machine.
+    export XDG_DATA_HOME="$work/data"
 }
 
 stop_xsession() {
