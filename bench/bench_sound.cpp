@@ -64,24 +64,14 @@ BENCHMARK(BM_CpuWhileWaitingForASound)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// From a Play call of a cached sound to its first sample going to the device callback.
-void BM_StartLatency(benchmark::State& state) {
-    Setup& s = Shared();
-    const QString sound = s.dir.filePath("blip.wav");
-    if (!s.device.HasDevice()) {
-        state.SkipWithError("no audio device");
-        return;
-    }
+// Start latencies of the sounds played: each one the iteration's time, and in the
+// counters their mean and worst, in device buffers.
+struct LatencyTally {
     double total = 0.0, worst = 0.0;
     int count = 0;
-    for (auto _ : state) {
-        s.device.Play(sound, ISoundDevice::SND_ASYNC);
-        // Let the callback pick it up; then read when that happened.
-        state.PauseTiming();
-        std::this_thread::sleep_for(
-            std::chrono::duration<double>(4 * SdlSoundDevice::BufferSeconds()));
-        state.ResumeTiming();
-        const SdlSoundDevice::StartTiming t = s.device.LastStart();
+
+    void Record(benchmark::State& state, const SdlSoundDevice& device) {
+        const SdlSoundDevice::StartTiming t = device.LastStart();
         const double latency =
             t.firstSample < t.requested
                 ? 1.0
@@ -91,8 +81,31 @@ void BM_StartLatency(benchmark::State& state) {
         worst = std::max(worst, latency);
         ++count;
     }
-    state.counters["mean_buffers"] = total / count / SdlSoundDevice::BufferSeconds();
-    state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
+    void Report(benchmark::State& state) const {
+        state.counters["mean_buffers"] = total / count / SdlSoundDevice::BufferSeconds();
+        state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
+    }
+};
+
+// From a Play call of a cached sound to its first sample going to the device callback.
+void BM_StartLatency(benchmark::State& state) {
+    Setup& s = Shared();
+    const QString sound = s.dir.filePath("blip.wav");
+    if (!s.device.HasDevice()) {
+        state.SkipWithError("no audio device");
+        return;
+    }
+    LatencyTally tally;
+    for (auto _ : state) {
+        s.device.Play(sound, ISoundDevice::SND_ASYNC);
+        // Let the callback pick it up; then read when that happened.
+        state.PauseTiming();
+        std::this_thread::sleep_for(
+            std::chrono::duration<double>(4 * SdlSoundDevice::BufferSeconds()));
+        state.ResumeTiming();
+        tally.Record(state, s.device);
+    }
+    tally.Report(state);
 }
 BENCHMARK(BM_StartLatency)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -106,26 +119,16 @@ void BM_StartLatencyAfterIdle(benchmark::State& state) {
         state.SkipWithError("no audio device");
         return;
     }
-    double total = 0.0, worst = 0.0;
-    int count = 0;
+    LatencyTally tally;
     for (auto _ : state) {
         state.PauseTiming();
         while (device.IsOpen())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         state.ResumeTiming();
         device.Play(sound, ISoundDevice::SND_SYNC);
-        const SdlSoundDevice::StartTiming t = device.LastStart();
-        const double latency =
-            t.firstSample < t.requested
-                ? 1.0
-                : std::chrono::duration<double>(t.firstSample - t.requested).count();
-        state.SetIterationTime(latency);
-        total += latency;
-        worst = std::max(worst, latency);
-        ++count;
+        tally.Record(state, device);
     }
-    state.counters["mean_buffers"] = total / count / SdlSoundDevice::BufferSeconds();
-    state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
+    tally.Report(state);
 }
 BENCHMARK(BM_StartLatencyAfterIdle)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
