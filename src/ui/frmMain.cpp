@@ -4,6 +4,8 @@
 #include "game/modQuillow.h"
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
+#include "ui/KeyGuard.h"
+#include "ui/ReadOnlyLine.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
 #include "ui/Windows.h"
@@ -99,7 +101,7 @@ frmMain::frmMain() {
     setWindowIcon(GameIcon());
     BuildControls();
     // Key preview: the window sees every key before the control that has the focus.
-    qApp->installEventFilter(this);
+    KeyGuard::InstallKeyPreview(this);
 }
 
 frmMain::~frmMain() {
@@ -144,7 +146,7 @@ void frmMain::BuildControls() {
     Label2->setGeometry(Twips(480, 1800, 1215, 255));
     FitCaption(Label2);
 
-    txtCategory = new QLineEdit(frmPuzzle);
+    txtCategory = new ReadOnlyLine(frmPuzzle);
     txtCategory->setGeometry(Twips(480, 2040, 3855, 285));
     txtCategory->setReadOnly(true);
     txtCategory->setAccessibleName(QStringLiteral("Puzzle Category"));
@@ -157,7 +159,7 @@ void frmMain::BuildControls() {
     Label3->setGeometry(Twips(4560, 360, 1095, 255));
     FitCaption(Label3);
 
-    txtMoney = new QLineEdit(QStringLiteral("$0"), frmPuzzle);
+    txtMoney = new ReadOnlyLine(QStringLiteral("$0"), frmPuzzle);
     txtMoney->setGeometry(Twips(4560, 600, 1575, 285));
     txtMoney->setReadOnly(true);
     txtMoney->setAccessibleName(QStringLiteral("Your Assets"));
@@ -281,11 +283,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    if (!widget)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false; // a held key repeats presses and releases; only the real ones count
+    if (widget->window() != this) {
+        // A key let go in another window (a box) is up: its press here is forgotten.
+        if (type == QEvent::KeyRelease)
+            keysDown_.erase(key->key());
+        return false;
+    }
     if (type == QEvent::KeyPress) {
         keysDown_.insert(key->key());
         return false;
