@@ -82,7 +82,9 @@ namespace {
 bool spinHadFocus = false;
 
 void DisableSpin(frmMain& main) {
-    if (main.cmdSpin->hasFocus())
+    // The window's own focus control: a box that has just closed may not yet have given
+    // the window back its activation, and the focus would come back to a disabled button.
+    if (main.focusWidget() == main.cmdSpin)
         main.txtPuzzle->setFocus(Qt::OtherFocusReason);
     main.cmdSpin->setEnabled(false);
 }
