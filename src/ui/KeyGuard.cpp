@@ -51,6 +51,19 @@ long KeyGuard::Stops() {
     return stops;
 }
 
+bool KeyGuard::SlippedRepeat(const QKeyEvent* key) {
+    // The window system repeats a held key as a release and a press with one time stamp.
+    // Qt pairs them by looking for the press when the release comes; on a busy machine
+    // the press may not be there yet, and both are handed on as real.
+    if (key->type() == QEvent::KeyRelease) {
+        lastReleasedKey_ = key->key();
+        lastReleaseTime_ = key->timestamp();
+        return false;
+    }
+    return !key->isAutoRepeat() && key->timestamp() != 0 && key->key() == lastReleasedKey_ &&
+           key->timestamp() == lastReleaseTime_;
+}
+
 bool KeyGuard::FirstSight(QObject* watched, QKeyEvent* key) {
     // The same event object handed on: from the window to the focused control, or from a
     // control to the control around it.
@@ -69,11 +82,30 @@ bool KeyGuard::FirstSight(QObject* watched, QKeyEvent* key) {
     return !onward;
 }
 
+void KeyGuard::StayFirst() {
+    KeyGuard& guard = Instance();
+    qApp->removeEventFilter(&guard);
+    qApp->installEventFilter(&guard);
+}
+
 bool KeyGuard::eventFilter(QObject* watched, QEvent* event) {
     const auto type = event->type();
+    if (type == QEvent::WindowActivate) {
+        // The accessibility bridge starts looking at keys (to hand them to the screen
+        // reader first) once a screen reader is about, after the game's windows have
+        // been made: stay ahead of it, so that a key stops the game's speech before the
+        // screen reader has been asked about it. Posted, not done while Qt walks its
+        // list of filters.
+        QMetaObject::invokeMethod(this, &KeyGuard::StayFirst, Qt::QueuedConnection);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+
+    if (watched->isWindowType() && event->spontaneous() && SlippedRepeat(key) &&
+        IsBox(QApplication::activeModalWidget()) && AnswersABox(key->key()))
+        return true;
 
     if (key->isAutoRepeat()) {
         // A held key in a box: the press that answered it was the one that counts.
@@ -85,7 +117,10 @@ bool KeyGuard::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 
-    if (type == QEvent::KeyPress && FirstSight(watched, key) && frmMain::IsLoaded()) {
+    // The bridge hands a key it held back for the screen reader on again as a copy, not
+    // from the window system: the original has been seen already.
+    const bool copy = watched->isWindowType() && !event->spontaneous();
+    if (type == QEvent::KeyPress && FirstSight(watched, key) && !copy && frmMain::IsLoaded()) {
         clsDWIXSpeech* speech = frmMain::Instance().SpeechInterface.get();
         if (speech) {
             speech->StopOwnSpeech();

@@ -9,7 +9,7 @@
 //   reader's stop never reaches the game's queue: the game does it itself.
 // - Message boxes and the input box ignore the presses and releases that a held key's
 //   auto-repeat makes, as the main window does, so a held Return closes one box and not
-//   the box that follows it.
+//   the box that follows it (also a repeat that Qt failed to mark as one).
 
 #include <QObject>
 
@@ -25,6 +25,9 @@ public:
     // last first; this keeps the guard last.
     static void InstallKeyPreview(QObject* filter);
 
+    // Puts the guard ahead of every other application event filter again.
+    static void StayFirst();
+
     // How many key presses have stopped the game's speech (diagnosis and tests).
     static long Stops();
 
@@ -37,11 +40,15 @@ private:
     // A key event travels from the window to the focused control and up through its
     // parents; this tells its first stop from the later ones.
     bool FirstSight(QObject* watched, QKeyEvent* key);
+    // A press that the window system made by repeating a held key, though not marked so.
+    bool SlippedRepeat(const QKeyEvent* key);
 
     const QKeyEvent* lastEvent_ = nullptr;
     const QObject* lastReceiver_ = nullptr;
     int lastType_ = 0;
     int lastKey_ = 0;
+    int lastReleasedKey_ = 0;
+    quint64 lastReleaseTime_ = 0;
 };
 
 } // namespace quillow

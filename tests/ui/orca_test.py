@@ -31,6 +31,7 @@ from player_test import Failure, box, boxes, poll, states, wait_for  # noqa: E40
 PUZZLE = "BREAD AND BUTTER PUDDING"
 CATEGORY = "Food and Drink"
 HERE = os.path.dirname(os.path.abspath(__file__))
+KEY_DELAY = 0.08  # xdotool's --delay between keys, as player_test sends them
 
 
 class Skip(Exception):
@@ -185,6 +186,10 @@ def main():
         children.append(orca)
         print("Orca is up and speaks through the private server:", orca_log.utterances()[:3])
 
+        # This test meets the accessibility bus before the game does: while the game's
+        # start-up sounds hold it, the bus's registry waits on the game and would keep a
+        # newcomer waiting past its time limit.
+        pt.pyatspi.Registry.getDesktop(0).childCount
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                     "QT_ACCESSIBILITY": "1", "SDL_AUDIODRIVER": "dummy"})
         game_start = time.time()
@@ -206,8 +211,10 @@ def main():
         print(skip)
         print("*" * 78)
         return 77
-    except Failure as failure:
+    except Exception as failure:  # a Failure, or the game gone from under the tree
         print("FAILED:", failure)
+        if children and children[-1].poll() is not None:
+            print("The game had ended with status", children[-1].returncode)
         for name in ("stdout", "stderr", "voice.log", "orca.out", "speechd.out"):
             text = read(os.path.join(work, name))
             if text:
@@ -251,10 +258,35 @@ def heard_since(voice, since, pattern, limit=20.0):
                 limit)
 
 
-def read_out_under_way(voice, since, at_least=2):
-    """True once the game has started saying at least that many characters since then."""
-    return len([t for t in voice.texts()
-                if t["start"] >= since and is_game_text(t["text"])]) >= at_least
+def read_out_characters(voice, since, before=None):
+    """How many characters of a read-out the game had started saying in that time."""
+    return len([t for t in voice.texts() if t["start"] >= since
+                and (before is None or t["start"] < before)
+                and re.fullmatch(r"Blank\.|Space\.|[A-Z]\.", t["text"].strip())])
+
+
+def during_read_out(voice, since, pressed):
+    """Fails unless the key came while the read-out was still going (else nothing was
+    measured)."""
+    said = read_out_characters(voice, since, pressed)
+    if not 0 < said < len(PUZZLE):
+        raise Failure("the key did not come during the read-out (%d of %d characters said "
+                      "before it): nothing was measured" % (said, len(PUZZLE)))
+
+
+def alive_box(app, title):
+    """The box, while the game is there to show it."""
+    try:
+        return box(app, title)
+    except Exception:  # the game has gone from the accessibility tree
+        return None
+
+
+def press(*keys):
+    """Sends keys; returns when the first was pressed. xdotool can take a while to start on
+    a busy machine, so the clock is read when it is done (it waits KEY_DELAY between keys)."""
+    pt.key(*keys)
+    return time.time() - KEY_DELAY * len(keys)
 
 
 def play(app, proc, voice, orca, game_start, winid):
@@ -271,10 +303,14 @@ def play(app, proc, voice, orca, game_start, winid):
 
     # A Tab during the game's read-out: Orca's announcement of the Spin button starts
     # within 2 s of the key, not after the read-out.
-    wait_for("the read-out to be under way", lambda: read_out_under_way(voice, game_start, 3))
+    # Orca holds every key until it has looked at it, so a key pressed while Orca still
+    # works through the game's start-up reaches the game late: wait until that is done.
+    wait_for("the read-out to be under way",
+             lambda: read_out_characters(voice, game_start) >= 6)
     pt.focus_main(winid)
-    pressed = time.time()
-    pt.key("Tab")
+    pressed = press("Tab")
+    print("Tab pressed at %.3f" % pressed)
+    during_read_out(voice, game_start, pressed)
     if not heard_since(voice, pressed - 0.5, r"Spin Wheel", 30.0):
         raise Failure("Orca did not announce the Spin button after Tab:\n%s"
                       % show(voice, pressed))
@@ -283,8 +319,11 @@ def play(app, proc, voice, orca, game_start, winid):
     heard = next(t for t in voice.texts() if t["start"] >= pressed - 0.5
                  and not is_game_text(t["text"]) and t["text"].strip().lower() != "tab")
     waited = heard["start"] - pressed
-    print("Tab during the read-out: Orca's announcement (%r) started %.2f s after the key."
-          % (heard["text"], waited))
+    cut = [t["stop"] - pressed for t in voice.texts() if is_game_text(t["text"])
+           and t["start"] < pressed and t["stop"] is not None and t["stop"] >= pressed]
+    print("Tab during the read-out: the game's speech stopped after %s s; Orca's announcement"
+          " (%r) started %.2f s after the key."
+          % ("%.2f" % cut[0] if cut else "?", heard["text"], waited))
     if waited > 2.0:
         raise Failure("Orca's announcement waited %.2f s behind the game:\n%s"
                       % (waited, show(voice, pressed)))
@@ -293,9 +332,9 @@ def play(app, proc, voice, orca, game_start, winid):
     time.sleep(0.5)
     asked = time.time()
     pt.key("F8")
-    wait_for("the F8 read-out to be under way", lambda: read_out_under_way(voice, asked, 3))
-    pressed = time.time()
-    pt.key("ctrl")
+    wait_for("the F8 read-out to be under way", lambda: read_out_characters(voice, asked) >= 4)
+    pressed = press("ctrl")
+    during_read_out(voice, asked, pressed)
     time.sleep(3.0)  # a measurement: what the voice does in the 3 s after the key
     late = [t for t in voice.texts() if is_game_text(t["text"]) and t["start"] >= asked and (
         t["start"] > pressed + 1.0 or t["stop"] is None or t["stop"] > pressed + 1.0)]
@@ -341,10 +380,11 @@ def play(app, proc, voice, orca, game_start, winid):
     pt.run("xdotool", "keydown", "Return")
     time.sleep(2.5)  # held: the keyboard repeats it
     pt.run("xdotool", "keyup", "Return")
-    wait_for("the Correct! box", lambda: box(app, "Correct!"))
+    poll(lambda: proc.poll() is not None or alive_box(app, "Correct!"), 10.0)
     time.sleep(1.0)
-    if not box(app, "Correct!") or proc.poll() is not None:
-        raise Failure("the held Return went on past the Correct! box")
+    if proc.poll() is not None or not alive_box(app, "Correct!"):
+        raise Failure("the held Return went on past the Correct! box (the game %s)"
+                      % ("ended" if proc.poll() is not None else "shows no such box"))
     print("A held Return answered the input box, and the Correct! box stays open.")
     pt.key("Return")
     wait_for("the Final Winnings box", lambda: box(app, "Final Winnings"))
