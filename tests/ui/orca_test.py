@@ -309,7 +309,6 @@ def play(app, proc, voice, orca, game_start, winid):
              lambda: read_out_characters(voice, game_start) >= 6)
     pt.focus_main(winid)
     pressed = press("Tab")
-    print("Tab pressed at %.3f" % pressed)
     during_read_out(voice, game_start, pressed)
     if not heard_since(voice, pressed - 0.5, r"Spin Wheel", 30.0):
         raise Failure("Orca did not announce the Spin button after Tab:\n%s"
@@ -321,8 +320,8 @@ def play(app, proc, voice, orca, game_start, winid):
     waited = heard["start"] - pressed
     cut = [t["stop"] - pressed for t in voice.texts() if is_game_text(t["text"])
            and t["start"] < pressed and t["stop"] is not None and t["stop"] >= pressed]
-    print("Tab during the read-out: the game's speech stopped after %s s; Orca's announcement"
-          " (%r) started %.2f s after the key."
+    print("Tab during the read-out: the game's text then being spoken ended %s s after the key;"
+          " Orca's announcement (%r) started %.2f s after the key."
           % ("%.2f" % cut[0] if cut else "?", heard["text"], waited))
     if waited > 2.0:
         raise Failure("Orca's announcement waited %.2f s behind the game:\n%s"
