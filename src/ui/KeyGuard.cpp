@@ -13,8 +13,7 @@ namespace quillow {
 
 namespace {
 
-long stops = 0;
-QPointer<QObject> lastReceiver;
+QPointer<QObject> lastReceiver; // where the last key press was seen
 
 // The boxes the game asks its questions and tells its verdicts in.
 bool IsBox(const QWidget* window) {
@@ -45,10 +44,6 @@ void KeyGuard::InstallKeyPreview(QObject* filter) {
     qApp->installEventFilter(filter);
     qApp->removeEventFilter(&guard);
     qApp->installEventFilter(&guard);
-}
-
-long KeyGuard::Stops() {
-    return stops;
 }
 
 bool KeyGuard::SlippedRepeat(const QKeyEvent* key) {
@@ -124,7 +119,6 @@ bool KeyGuard::eventFilter(QObject* watched, QEvent* event) {
         clsDWIXSpeech* speech = frmMain::Instance().SpeechInterface.get();
         if (speech) {
             speech->StopOwnSpeech();
-            ++stops;
         }
     }
     return false;

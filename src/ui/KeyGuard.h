@@ -28,9 +28,6 @@ public:
     // Puts the guard ahead of every other application event filter again.
     static void StayFirst();
 
-    // How many key presses have stopped the game's speech (diagnosis and tests).
-    static long Stops();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -44,7 +41,6 @@ private:
     bool SlippedRepeat(const QKeyEvent* key);
 
     const QKeyEvent* lastEvent_ = nullptr;
-    const QObject* lastReceiver_ = nullptr;
     int lastType_ = 0;
     int lastKey_ = 0;
     int lastReleasedKey_ = 0;

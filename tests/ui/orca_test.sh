@@ -26,4 +26,10 @@ done
     { echo "python3-pyatspi is missing for /usr/bin/python3 (scripts/install-deps)"; exit 1; }
 # Orca, the game and the test find each other through a session bus of their own.
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY SPEECHD_ADDRESS
-exec dbus-run-session -- /usr/bin/python3 -u "$here/orca_test.py" "$@"
+# The accessibility bus puts its socket in the user's runtime (or cache) folder, the same
+# for every session: a folder of our own keeps tests that run side by side apart.
+private=$(mktemp -d)
+trap 'rm -rf "$private"' EXIT
+export XDG_RUNTIME_DIR="$private/runtime" XDG_CACHE_HOME="$private/cache"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
+dbus-run-session -- /usr/bin/python3 -u "$here/orca_test.py" "$@"
