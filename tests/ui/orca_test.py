@@ -7,7 +7,8 @@ espeak-ng, and logging when each text starts and stops); Orca, headless, speakin
 that server and logging every utterance to its debug file; and the game, speaking through
 the same server. Real keys go in with xdotool. Then:
 
-- at start a control has the focus, and Orca names it;
+- at start the puzzle box has the focus, and Orca's focus goes there (Orca 43 names it in
+  braille; aloud it says only the window's name, see orca_followed_the_start_focus);
 - a Tab during the game's read-out is announced by Orca within 2 s of the key;
 - Control during a read-out stops the game's speech within 1 s;
 - Orca reads the category and the money ("$0") whole when they take the focus;
@@ -132,15 +133,17 @@ def start_speech_server(work):
     return server, "unix_socket:" + socket, Voice(voice_log)
 
 
-def start_orca(work, env):
+def start_orca(work, env, voice):
     log = os.path.join(work, "orca.debug")
     prefs = os.path.join(work, "orca-prefs")
     os.makedirs(prefs)
     orca = subprocess.Popen(["orca", "--replace", "-u", prefs, "--debug-file", log], env=env,
                             stdout=open(work + "/orca.out", "w"), stderr=subprocess.STDOUT)
-    # Orca is ready once it has said its welcome.
-    if not poll(lambda: OrcaLog(log).utterances() or orca.poll() is not None, 60.0) or \
-            orca.poll() is not None:
+    # Orca is ready once its welcome has been spoken through our speech server.
+    if not poll(lambda: voice.texts() or orca.poll() is not None, 60.0):
+        raise Failure("Orca runs but said nothing through the private speech server:\n"
+                      + read(work + "/orca.out"))
+    if orca.poll() is not None:
         raise Skip("Orca did not start:\n" + read(work + "/orca.out"))
     return orca, OrcaLog(log)
 
@@ -182,9 +185,9 @@ def main():
         env = dict(os.environ)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         env.update({"SPEECHD_ADDRESS": address, "GTK_MODULES": "", "NO_AT_BRIDGE": "0"})
-        orca, orca_log = start_orca(work, env)
+        orca, orca_log = start_orca(work, env, voice)
         children.append(orca)
-        print("Orca is up and speaks through the private server:", orca_log.utterances()[:3])
+        print("Orca is up and speaks through the private server:", voice.texts()[0]["text"])
 
         # This test meets the accessibility bus before the game does: while the game's
         # start-up sounds hold it, the bus's registry waits on the game and would keep a
