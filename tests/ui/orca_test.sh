@@ -32,4 +32,5 @@ private=$(mktemp -d)
 trap 'rm -rf "$private"' EXIT
 export XDG_RUNTIME_DIR="$private/runtime" XDG_CACHE_HOME="$private/cache"
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
-dbus-run-session -- /usr/bin/python3 -u "$here/orca_test.py" "$@"
+# -B: importing player_test must not leave compiled files in the source tree.
+dbus-run-session -- /usr/bin/python3 -B -u "$here/orca_test.py" "$@"
