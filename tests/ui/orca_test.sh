@@ -29,8 +29,20 @@ unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY SPEECHD_ADDRESS
 # The accessibility bus puts its socket in the user's runtime (or cache) folder, the same
 # for every session: a folder of our own keeps tests that run side by side apart.
 private=$(mktemp -d)
-trap 'rm -rf "$private"' EXIT
+session=""
+# Everything the test starts (display, speech server, Orca, the game) is in one process
+# group of its own, ended here even if the test itself dies.
+cleanup() {
+    [ -n "$session" ] && kill -- -"$session" 2>/dev/null || true
+    rm -rf "$private"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 export XDG_RUNTIME_DIR="$private/runtime" XDG_CACHE_HOME="$private/cache"
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
 # -B: importing player_test must not leave compiled files in the source tree.
-dbus-run-session -- /usr/bin/python3 -B -u "$here/orca_test.py" "$@"
+setsid dbus-run-session -- /usr/bin/python3 -B -u "$here/orca_test.py" "$@" &
+session=$!
+status=0
+wait "$session" || status=$?
+exit "$status"
