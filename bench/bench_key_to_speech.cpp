@@ -1,7 +1,9 @@
 // How long a player waits between letting a key go and the game starting to speak: a
 // real key release goes through the application (key preview and all) to the main
 // window, and the clock stops when the first text reaches the screen reader's channel.
-// Sounds are stubbed out, so only the game's own work is timed.
+// Sounds are stubbed out, so only the game's own work is timed. Also: how long a key
+// press takes to stop the game's own speech (the cancel leaving the game for the speech
+// server), before the key does anything else.
 
 #include "game/RuntimeError.h"
 #include "game/modQuillow.h"
@@ -23,10 +25,13 @@ namespace {
 using namespace quillow;
 using Clock = std::chrono::steady_clock;
 
-// Channel 1 of the speech: notes when the first text of a key arrives.
+// Channel 1 of the speech: notes when the first text of a key arrives, and when the
+// game's speech is stopped.
 struct FirstWords {
     bool heard = false;
     Clock::time_point at;
+    bool cancelled = false;
+    Clock::time_point cancelledAt;
 };
 FirstWords firstWords;
 
@@ -36,6 +41,12 @@ public:
         if (!firstWords.heard) {
             firstWords.at = Clock::now();
             firstWords.heard = true;
+        }
+    }
+    void Cancel() noexcept override {
+        if (!firstWords.cancelled) {
+            firstWords.cancelledAt = Clock::now();
+            firstWords.cancelled = true;
         }
     }
 };
@@ -106,6 +117,28 @@ void BM_PickedConsonantIsRefused(benchmark::State& state) {
     modQuillow::SetSpinState(False16);
 }
 BENCHMARK(BM_PickedConsonantIsRefused)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A key press (Control alone, as a player stops a read-out) in the puzzle box: the time
+// from the press to the cancel of the game's speech.
+void BM_KeyPress_StopsTheGamesSpeech(benchmark::State& state) {
+    QWidget* target = Window().txtPuzzle;
+    modQuillow::Say(QStringLiteral("The current puzzle is. ")); // the speech is open
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        firstWords.cancelled = false;
+        const Clock::time_point start = Clock::now();
+        QApplication::sendEvent(target, &press);
+        if (!firstWords.cancelled) {
+            state.SkipWithError("the key press did not stop the game's speech");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(firstWords.cancelledAt - start).count());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+}
+BENCHMARK(BM_KeyPress_StopsTheGamesSpeech)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -50,14 +50,18 @@ void ShowNewPuzzle() {
     Say(QStringLiteral("The category is, ") + main.txtCategory->text());
     ReadPuzzle(main.txtPuzzle->toPlainText());
     main.frmPuzzle->show();
+    // The player starts on the puzzle, the first control in the focus order: the screen
+    // reader names it, and one Tab reaches the Spin button.
+    main.txtPuzzle->setFocus(Qt::OtherFocusReason);
 }
 
 QString SpokenCharacter(QChar c) {
     // Characters with a spoken name of their own, compared after lower-casing; every
-    // other character is said as itself in capitals, followed by a full stop.
+    // other character is said as itself in capitals, followed by a full stop. A letter A
+    // is "A." like every other letter: the voice says "ay." as "aye", the sound of an I.
     static const std::pair<char16_t, const char*> named[] = {
-        {u'_', "Blank."},       {u'-', "Hyphen."}, {u'&', "Ampersand."}, {u' ', "Space."},
-        {u'\'', "Apostrophe."}, {u',', "Comma."},  {u'a', "ay."},
+        {u'_', "Blank."}, {u'-', "Hyphen."},      {u'&', "Ampersand."},
+        {u' ', "Space."}, {u'\'', "Apostrophe."}, {u',', "Comma."},
     };
     const QChar lower = QString(c).toLower().front();
     for (const auto& [character, spoken] : named)
@@ -74,16 +78,25 @@ void ReadPuzzle(QString Text) {
 }
 
 namespace {
-// Disabling the focused Spin button pushes the keyboard focus on to the Solve button;
-// when the turn ends it goes back, so that Space spins again as the quick help says.
+// The Spin button is disabled while the player has the focus on it: the focus goes to the
+// puzzle box, never on to a control that a second Space would press (the Solve button).
+// When the turn ends it goes back, so that Space spins again as the quick help says.
 bool spinHadFocus = false;
+
+void DisableSpin(frmMain& main) {
+    // The window's own focus control: a box that has just closed may not yet have given
+    // the window back its activation, and the focus would come back to a disabled button.
+    if (main.focusWidget() == main.cmdSpin)
+        main.txtPuzzle->setFocus(Qt::OtherFocusReason);
+    main.cmdSpin->setEnabled(false);
+}
 } // namespace
 
 void SetSpinState(std::int16_t Spun) {
     frmMain& main = frmMain::Instance();
     if (Spun) {
         spinHadFocus = main.cmdSpin->hasFocus();
-        main.cmdSpin->setEnabled(false);
+        DisableSpin(main);
     }
     if (!Spun) {
         main.cmdSpin->setEnabled(true);
@@ -121,7 +134,7 @@ void CheckPuzzle() {
     if (main.cmdSpin->isEnabled() && hiddenLetters == hiddenVowels) {
         Toolkit().MsgBox(QStringLiteral("Only vowels remain in the puzzle!"),
                          vbOKOnly | vbInformation, QStringLiteral("Vowels"));
-        main.cmdSpin->setEnabled(false);
+        DisableSpin(main);
     }
 }
 

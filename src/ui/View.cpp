@@ -1,5 +1,6 @@
 #include "ui/View.h"
 
+#include "ui/KeyGuard.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -153,7 +154,7 @@ class ZoomKeys : public QObject {
 public:
     ZoomKeys(QWidget* window, std::function<void(int)> zoom)
         : QObject(window), window_(window), zoom_(std::move(zoom)) {
-        qApp->installEventFilter(this);
+        KeyGuard::InstallKeyPreview(this);
     }
     ~ZoomKeys() override {
         if (qApp)

@@ -4,7 +4,9 @@
 #include "game/modQuillow.h"
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
+#include "ui/KeyGuard.h"
 #include "ui/PuzzleBox.h"
+#include "ui/ReadOnlyLine.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
 #include "ui/Windows.h"
@@ -96,9 +98,9 @@ frmMain::frmMain() {
     setWindowIcon(GameIcon());
     BuildControls();
     // Key preview: the window sees every key before the control that has the focus.
-    qApp->installEventFilter(this);
+    KeyGuard::InstallKeyPreview(this);
     // The zoom keys are taken before the key preview above sees them (the filter
-    // installed last runs first).
+    // installed last runs first); the key guard stays ahead of both.
     view::InstallZoomKeys(this, [this](int direction) { Zoom(direction); });
 }
 
@@ -134,7 +136,7 @@ void frmMain::BuildControls() {
 
     Label2 = new QLabel(QStringLiteral("Puzzle Category"), frmPuzzle);
 
-    txtCategory = new QLineEdit(frmPuzzle);
+    txtCategory = new ReadOnlyLine(frmPuzzle);
     txtCategory->setReadOnly(true);
     txtCategory->setAccessibleName(QStringLiteral("Puzzle Category"));
     Label2->setBuddy(txtCategory);
@@ -143,7 +145,7 @@ void frmMain::BuildControls() {
 
     Label3 = new QLabel(QStringLiteral("Your Assets"), frmPuzzle);
 
-    txtMoney = new QLineEdit(QStringLiteral("$0"), frmPuzzle);
+    txtMoney = new ReadOnlyLine(QStringLiteral("$0"), frmPuzzle);
     txtMoney->setReadOnly(true);
     txtMoney->setAccessibleName(QStringLiteral("Your Assets"));
     Label3->setBuddy(txtMoney);
@@ -338,11 +340,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    if (!widget)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false; // a held key repeats presses and releases; only the real ones count
+    if (widget->window() != this) {
+        // A key let go in another window (a box) is up: its press here is forgotten.
+        if (type == QEvent::KeyRelease)
+            keysDown_.erase(key->key());
+        return false;
+    }
     if (type == QEvent::KeyPress) {
         keysDown_.insert(key->key());
         return false;

@@ -3,6 +3,7 @@
 #include "game/RuntimeError.h"
 #include "sound/modSound.h"
 #include "ui/GameIcon.h"
+#include "ui/KeyGuard.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
 #include "ui/View.h"
@@ -87,7 +88,7 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
         move(frame.topLeft());
     }
     // Key preview: the window sees every key before the control that has the focus.
-    qApp->installEventFilter(this);
+    KeyGuard::InstallKeyPreview(this);
 }
 
 frmSplash::~frmSplash() {
@@ -189,11 +190,17 @@ bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this || unloading_)
+    if (!widget || unloading_)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return false; // only the real press and release of a held key count
+    if (widget->window() != this) {
+        // A key let go in another window is up: its press here is forgotten.
+        if (type == QEvent::KeyRelease)
+            keysDown_.erase(key->key());
+        return false;
+    }
     if (type == QEvent::KeyPress) {
         keysDown_.insert(key->key());
         return false;

@@ -57,6 +57,15 @@ void RecordingScreenReader::SayString(const QString& text, bool interrupt) {
     Recorded().Add(std::string(interrupt ? "say! " : "say ") + Quoted(text));
 }
 
+void RecordingScreenReader::Cancel() noexcept {
+    ++ScreenReaderCancels();
+}
+
+std::atomic<int>& ScreenReaderCancels() {
+    static std::atomic<int> cancels{0};
+    return cancels;
+}
+
 void RecordingSoundDevice::Play(const QString& fileName, int flags) {
     QString name = fileName;
     if (!appPath_.isEmpty() && name.startsWith(appPath_ + u'/'))

@@ -8,6 +8,7 @@
 #include "speech/SpeechEngines.h"
 #include "ui/Toolkit.h"
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -31,11 +32,15 @@ public:
     [[noreturn]] void ReportError(const RuntimeError& error) override;
 };
 
-// Channel 1 of the speech class: records what the screen reader would be told.
+// Channel 1 of the speech class: records what the screen reader would be told. Its
+// cancels (the player's keys stopping the game's speech) are counted apart, in
+// ScreenReaderCancels(), so that they leave the transcript as it was.
 class RecordingScreenReader : public IScreenReaderEngine {
 public:
     void SayString(const QString& text, bool interrupt) override;
+    void Cancel() noexcept override;
 };
+std::atomic<int>& ScreenReaderCancels();
 
 // Records what would be played instead of playing it.
 class RecordingSoundDevice : public ISoundDevice {

@@ -140,8 +140,6 @@ std::vector<std::string> ReadOut(const std::string& display) {
             spoken = "Space.";
         else if (c == ',')
             spoken = "Comma.";
-        else if (c == 'A' || c == 'a')
-            spoken = "ay.";
         else
             spoken =
                 std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) +

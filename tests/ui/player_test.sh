@@ -21,4 +21,10 @@ done
 # The screen reader finds the accessibility bus through the session bus; an address or
 # a display handed down from outside would point the game and the reader elsewhere.
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS DISPLAY
-exec dbus-run-session -- /usr/bin/python3 -u "$here/player_test.py" "$@"
+# The accessibility bus puts its socket in the user's runtime (or cache) folder, the same
+# for every session: a folder of our own keeps tests that run side by side apart.
+private=$(mktemp -d)
+trap 'rm -rf "$private"' EXIT
+export XDG_RUNTIME_DIR="$private/runtime" XDG_CACHE_HOME="$private/cache"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME"
+dbus-run-session -- /usr/bin/python3 -u "$here/player_test.py" "$@"

@@ -89,6 +89,34 @@ TEST(Accessibility, EveryControlThatTakesTheFocusIsNamedForTheScreenReader) {
     EXPECT_EQ(Name(w.Label3), "Your Assets");
 }
 
+TEST(Accessibility, TheOneLineBoxesGiveTheirWholeTextAsOneRun) {
+    // The screen reader trims a line to its text-attribute runs: the line boxes gave
+    // empty runs, and "$850" was heard as "$85", "Food and Drink" as "Food and Drin".
+    Game game(QStringLiteral("BREAD"), QStringLiteral("Food and Drink"));
+    game.Start();
+    game.SetMoney(850);
+    frmMain& w = game.window();
+    for (auto [box, text] : {std::pair{w.txtMoney, "$850"}, {w.txtCategory, "Food and Drink"}}) {
+        SCOPED_TRACE(text);
+        QAccessibleTextInterface* t = A11y(box)->textInterface();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->characterCount(), QString::fromLatin1(text).size());
+        EXPECT_EQ(t->text(0, t->characterCount()), text);
+        for (int offset : {0, t->characterCount() - 1}) {
+            int start = -1;
+            int end = -1;
+            t->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0);
+            EXPECT_EQ(end, t->characterCount());
+        }
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(t->textAtOffset(0, QAccessible::LineBoundary, &start, &end), text);
+        EXPECT_EQ(A11y(box)->textInterface(), t);
+        EXPECT_EQ(A11y(box)->editableTextInterface(), nullptr); // read only
+    }
+}
+
 TEST(Accessibility, TheBoxesFollowTheGameAndTheSpinButtonSaysWhenItIsOff) {
     Game game;
     game.Start();

@@ -3,8 +3,10 @@
 
 #include "support/Game.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gmock/gmock.h>
@@ -14,6 +16,7 @@ using namespace quillow;
 using namespace quillow::testing;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -108,18 +111,33 @@ TEST(Spin, EachSpinDrawsAfreshFromTheWheel) {
     EXPECT_TRUE(game.doubles.random.draws.empty());
 }
 
-TEST(Spin, SpaceSpinsAgainOnceTheTurnEnds) {
-    // The money spin disables the focused Spin button, which pushes the focus on to the
-    // Solve button; the end of the turn brings it back, so Space spins and never opens
-    // the solve box by surprise.
-    Game game(QStringLiteral("HELLO"));
-    game.Start();
-    game.Spin(11);
-    EXPECT_FALSE(game.window().cmdSpin->hasFocus());
-    game.Letter('L');
-    EXPECT_TRUE(game.window().cmdSpin->hasFocus());
-    game.Take();
-    game.NextSpin(23);
-    game.Key(Qt::Key_Space);
-    EXPECT_EQ(game.Take().front(), "say \"Spinning the wheel.\"");
+TEST(Spin, TheFocusWaitsOnThePuzzleWhileSpinIsOffAndASecondSpaceDoesNothing) {
+    // The money spin disables the focused Spin button. The focus used to move on to the
+    // Solve button, so a second Space (pressed during "spin.wav") opened the solve box:
+    // it now goes to the puzzle box, where Space does nothing. The end of the turn
+    // brings it back to Spin, so that Space spins again.
+    {
+        Game game(QStringLiteral("HELLO"));
+        game.Start();
+        game.Spin(11);
+        EXPECT_EQ(QApplication::focusWidget(), game.window().txtPuzzle);
+        game.Take();
+        game.Key(Qt::Key_Space);
+        EXPECT_THAT(game.Take(), IsEmpty());
+        game.Letter('L');
+        EXPECT_TRUE(game.window().cmdSpin->hasFocus());
+        game.Take();
+        game.NextSpin(23);
+        game.Key(Qt::Key_Space);
+        EXPECT_EQ(game.Take().front(), "say \"Spinning the wheel.\"");
+    }
+
+    // Spinning ends for good once only vowels are hidden: the focus leaves the button
+    // for the puzzle box there too.
+    Game vowels(QStringLiteral("HE"));
+    vowels.Start();
+    vowels.Spin(11);
+    vowels.Letter('H');
+    EXPECT_FALSE(vowels.window().cmdSpin->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), vowels.window().txtPuzzle);
 }

@@ -93,7 +93,7 @@ TEST(StatusKeys, F8ReadsTheLettersRevealedSoFar) {
     game.Take();
     game.Key(Qt::Key_F8);
     EXPECT_THAT(game.Take(),
-                ElementsAre("say \"The current puzzle is. \"", "say \"Blank.\"", "say \"ay.\"",
+                ElementsAre("say \"The current puzzle is. \"", "say \"Blank.\"", "say \"A.\"",
                             "say \"Blank.\"", "say \"Blank.\"", "say \"Space.\"",
                             "say \"Ampersand.\"", "say \"Space.\"", "say \"P.\"", "say \"Blank.\"",
                             "say \"P.\"", "say \"P.\"", "say \"Blank.\"", "say \"Blank.\"",

@@ -78,6 +78,23 @@ TEST(StartUp, GameStartsNotSpunWithNothingWon) {
     EXPECT_TRUE(w.isMaximized() || (w.windowState() & Qt::WindowMaximized));
 }
 
+TEST(StartUp, ThePuzzleBoxHasTheFocusOnceThePuzzleIsShown) {
+    // Nothing had the focus when the frame appeared: the screen reader named no control,
+    // Space did not spin, and the first Tab landed on the puzzle. Now the puzzle box, the
+    // first in the focus order, takes it as the frame is shown.
+    Game game;
+    std::vector<QWidget*> focusAt;
+    Recorded().observer = [&](const std::string&) {
+        focusAt.push_back(frmMain::IsLoaded() ? game.window().focusWidget() : nullptr);
+    };
+    Guarded(modQuillow::Main);
+    Recorded().observer = nullptr;
+    frmMain& w = game.window();
+    ASSERT_FALSE(focusAt.empty());
+    EXPECT_NE(focusAt.back(), w.txtPuzzle); // not while the puzzle is being announced
+    EXPECT_EQ(w.focusWidget(), w.txtPuzzle);
+}
+
 TEST(StartUp, ABadPuzzleFolderGoesToTheErrorReport) {
     Game game;
     QFile::remove(game.dir.filePath("Puzzles/only.qlz"));
@@ -97,9 +114,11 @@ TEST(ReadPuzzle, SpeaksOneAnnouncementPerCharacter) {
     modQuillow::ReadPuzzle(QStringLiteral("__ _"));
     EXPECT_THAT(game.Take(), ElementsAre("say \"The current puzzle is. \"", "say \"Blank.\"",
                                          "say \"Blank.\"", "say \"Space.\"", "say \"Blank.\""));
+    // A revealed A, in either case, is "A." like any other letter (said as "ay." the voice
+    // would say "aye", the sound of an I).
     modQuillow::ReadPuzzle(QStringLiteral("Aab?"));
-    EXPECT_THAT(game.Take(), ElementsAre("say \"The current puzzle is. \"", "say \"ay.\"",
-                                         "say \"ay.\"", "say \"B.\"", "say \"?.\""));
+    EXPECT_THAT(game.Take(), ElementsAre("say \"The current puzzle is. \"", "say \"A.\"",
+                                         "say \"A.\"", "say \"B.\"", "say \"?.\""));
     EXPECT_EQ(modQuillow::SpokenCharacter(QChar(u'é')), QStringLiteral("É."));
 }
 
