@@ -12,6 +12,7 @@
 #include "ui/Windows.h"
 #include "ui/frmSplash.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -62,6 +63,31 @@ const QString QuickHelpText =
     }
         .join(QStringLiteral("\r\n"));
 
+// The controls of the puzzle frame get their texts while the frame is still hidden
+// (the puzzle is read out first). Their caret moves then are news for nobody, yet a
+// screen reader that reads the game's events late (the start-up sounds hold the game)
+// takes such a caret, on a control that has the focus by then, for a silent move of the
+// focus, and never announces the puzzle box. Caret and selection news of a hidden control
+// are therefore not passed on; everything else goes the usual way.
+QAccessible::UpdateHandler passOn = nullptr;
+
+void LeaveOutHiddenCarets(QAccessibleEvent* event) {
+    const auto type = event->type();
+    if (type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged) {
+        const auto* widget = qobject_cast<const QWidget*>(event->object());
+        if (widget && !widget->isVisible())
+            return;
+    }
+    if (passOn) {
+        passOn(event);
+        return;
+    }
+    // The usual way is the one taken with no handler installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(LeaveOutHiddenCarets);
+}
+
 } // namespace
 
 frmMain& frmMain::Instance() {
@@ -97,6 +123,11 @@ frmMain::frmMain() {
     setWindowTitle(QStringLiteral("Quillow"));
     setWindowIcon(GameIcon());
     BuildControls();
+    static const bool filtering = [] {
+        passOn = QAccessible::installUpdateHandler(LeaveOutHiddenCarets);
+        return true;
+    }();
+    (void)filtering;
     // Key preview: the window sees every key before the control that has the focus.
     KeyGuard::InstallKeyPreview(this);
     // The zoom keys are taken before the key preview above sees them (the filter

@@ -7,8 +7,8 @@ espeak-ng, and logging when each text starts and stops); Orca, headless, speakin
 that server and logging every utterance to its debug file; and the game, speaking through
 the same server. Real keys go in with xdotool. Then:
 
-- at start the puzzle box has the focus, and Orca's focus goes there (Orca 43 names it in
-  braille; aloud it says only the window's name, see orca_followed_the_start_focus);
+- at start the puzzle box has the focus, and Orca names it aloud before anything else
+  has the focus (see orca_named_the_start_focus);
 - a Tab during the game's read-out is announced by Orca within 2 s of the key;
 - Control during a read-out stops the game's speech within 1 s;
 - Orca reads the category and the money ("$0") whole when they take the focus;
@@ -91,13 +91,7 @@ class OrcaLog:
         if not os.path.exists(self.path):
             return []
         with open(self.path, encoding="utf-8", errors="replace") as f:
-            return re.findall(r"SPEECH OUTPUT: '(.*)'", f.read())
-
-    def focus_named(self, name):
-        """True once Orca's focus has been on a control of that name, shown in braille."""
-        text = read(self.path)
-        return ("locusOfFocus: [text | %s]" % name) in text and \
-            re.search(r"BRAILLE LINE: .*%s" % re.escape(name), text) is not None
+            return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", f.read())
 
 
 # --- The set-up ----------------------------------------------------------------------------
@@ -205,7 +199,7 @@ def main():
             capture_output=True, text=True).stdout.split()[:1])[0]
         app = wait_for("the game on the accessibility bus", lambda: pt.game_app(proc.pid))
         play(app, proc, voice, orca_log, game_start, winid)
-        orca_followed_the_start_focus(orca, orca_log)
+        orca_named_the_start_focus(orca, orca_log)
         print("PASSED")
         return 0
     except Skip as skip:
@@ -397,24 +391,23 @@ def play(app, proc, voice, orca, game_start, winid):
     print("The game ended with status 0.")
 
 
-def orca_followed_the_start_focus(orca_process, orca):
-    """Once Orca has ended (and written out its debug file): its focus went to the puzzle
-    box before it went to the Spin button. At start Orca 43 speaks only "Quillow frame.":
-    it cannot ask the game about its events while the start-up sounds hold the game, and
-    when it can, the puzzle box's caret event comes before its focus event, and Orca moves
-    its focus there quietly (its braille line names the box)."""
+def orca_named_the_start_focus(orca_process, orca):
+    """Once Orca has ended (and written out its debug file): before Orca said anything of
+    the Spin button, it said the puzzle box's name aloud. Orca asks the game about its
+    events only once the start-up sounds let the game answer; by then the puzzle box has
+    the focus, and Orca must still announce it, not move there silently."""
     orca_process.send_signal(signal.SIGTERM)
     try:
         orca_process.wait(timeout=15)
     except subprocess.TimeoutExpired:
         orca_process.kill()
         orca_process.wait()
-    text = read(orca.path)
-    puzzle = text.find("locusOfFocus: [text | Current Puzzle]")
-    spin = text.find("to [push button | Spin Wheel]")
-    if puzzle < 0 or (spin >= 0 and spin < puzzle):
-        raise Failure("Orca's focus never went to the puzzle box at start")
-    print("Orca's focus was on the puzzle box from the start.")
+    said = orca.utterances()
+    puzzle = next((i for i, t in enumerate(said) if t.startswith("Current Puzzle")), None)
+    spin = next((i for i, t in enumerate(said) if "Spin Wheel" in t), len(said))
+    if puzzle is None or spin < puzzle:
+        raise Failure("at start Orca did not name the puzzle box; it said: %r" % said[:8])
+    print("At start Orca said %r." % said[puzzle])
 
 
 if __name__ == "__main__":
