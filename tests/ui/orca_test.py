@@ -19,7 +19,6 @@ the same server. Real keys go in with xdotool. Then:
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -220,13 +219,7 @@ def main():
         return 1
     finally:
         for child in reversed(children):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
-                    child.wait()
+            pt.stop(child)
         if os.environ.get("QUILLOW_KEEP_WORK"):
             print("Kept:", work)
         else:
@@ -396,12 +389,7 @@ def orca_named_the_start_focus(orca_process, orca):
     the Spin button, it said the puzzle box's name aloud. Orca asks the game about its
     events only once the start-up sounds let the game answer; by then the puzzle box has
     the focus, and Orca must still announce it, not move there silently."""
-    orca_process.send_signal(signal.SIGTERM)
-    try:
-        orca_process.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        orca_process.kill()
-        orca_process.wait()
+    pt.stop(orca_process, grace=15)
     said = orca.utterances()
     puzzle = next((i for i, t in enumerate(said) if t.startswith("Current Puzzle")), None)
     spin = next((i for i, t in enumerate(said) if "Spin Wheel" in t), len(said))

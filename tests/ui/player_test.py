@@ -383,6 +383,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def stop(child, grace=10):
+    """Asks a process to end, and ends it if it has not within grace seconds."""
+    if child.poll() is None:
+        child.send_signal(signal.SIGTERM)
+        try:
+            child.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            child.wait()
+
+
 def poll(probe, limit):
     """Like wait_for, but gives None when nothing happened within limit."""
     try:
@@ -517,12 +528,7 @@ def main():
         return 1
     finally:
         for child in reversed(children):
-            if child.poll() is None:
-                child.send_signal(signal.SIGTERM)
-                try:
-                    child.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    child.kill()
+            stop(child)
         shutil.rmtree(work, ignore_errors=True)
 
 
