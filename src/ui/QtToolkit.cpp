@@ -1,5 +1,7 @@
 #include "ui/QtToolkit.h"
 
+#include "ui/View.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,8 +17,16 @@
 
 namespace quillow {
 
+namespace {
+// The boxes' text at the zoom the player chose, like the About window's.
+QFont BoxFont() {
+    return view::ScaledFont({}, view::WindowZoom());
+}
+} // namespace
+
 int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
     QMessageBox box(QApplication::activeWindow());
+    box.setFont(BoxFont());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
     box.setText(text);
     if (style & vbQuestion)
@@ -37,6 +47,7 @@ int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
 
 QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
     QInputDialog dialog(QApplication::activeWindow());
+    dialog.setFont(BoxFont());
     dialog.setWindowTitle(title.isEmpty() ? AppTitle : title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(QString());

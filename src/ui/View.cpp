@@ -267,6 +267,10 @@ double ZoomFactor(int steps) {
     return std::pow(1.25, steps);
 }
 
+double WindowZoom() {
+    return std::max(1.0, ZoomFactor(ZoomSteps()));
+}
+
 double FitScale(QSize client, QSize designTwips, double zoomFactor) {
     const double fit = std::min(client.width() * 15.0 / designTwips.width(),
                                 client.height() * 15.0 / designTwips.height());

@@ -44,6 +44,9 @@ void SetZoomSteps(int steps);
 constexpr int MinZoomSteps = -12, MaxZoomSteps = 12;
 // How much one zoom setting enlarges, relative to fitting the window.
 double ZoomFactor(int steps);
+// The scale of the game's other windows (the About window, the message and input boxes),
+// which keep their own design: the zoom the player chose, never below the design size.
+double WindowZoom();
 constexpr double MaxScale = 16.0;
 
 // The scale at which a design of designTwips fills client as far as the aspect ratio

@@ -77,7 +77,7 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
     setModal(false);
     view::SetUp();
     // The fixed design, drawn larger when the player has zoomed in.
-    const double scale = std::max(1.0, view::ZoomFactor(view::ZoomSteps()));
+    const double scale = view::WindowZoom();
     setFixedSize(Twips(0, 0, 6015, 2175, scale).size());
     BuildControls();
     Layout(scale);

@@ -6,6 +6,7 @@
 #include "support/Game.h"
 
 #include "ui/PuzzleBox.h"
+#include "ui/QtToolkit.h"
 #include "ui/Twips.h"
 #include "ui/View.h"
 #include "ui/frmSplash.h"
@@ -13,6 +14,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -162,7 +165,7 @@ TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
     }
 }
 
-TEST(View, TheAboutWindowKeepsItsDesignAtTheZoomButNotAtTheMainWindowsSize) {
+TEST(View, TheAboutWindowAndTheBoxesKeepTheirDesignAtTheZoomButNotAtTheMainWindowsSize) {
     Game game;
     game.Start();
     frmMain& w = game.window();
@@ -193,6 +196,23 @@ TEST(View, TheAboutWindowKeepsItsDesignAtTheZoomButNotAtTheMainWindowsSize) {
     EXPECT_TRUE(about.Shape1->geometry().contains(about.cmdOK->geometry()));
     frmSplash::Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A real message box and the input box, at the same zoom.
+    SetToolkit(std::make_unique<QtToolkit>());
+    std::vector<double> points;
+    const auto look = [&points] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        points.push_back(box->font().pointSizeF());
+        qobject_cast<QDialog*>(box)->reject();
+    };
+    QTimer::singleShot(0, look);
+    Toolkit().MsgBox(QStringLiteral("Zoomed"), vbOKOnly, QString());
+    QTimer::singleShot(0, look);
+    Toolkit().InputBox(QStringLiteral("Zoomed"), QString());
+    SetToolkit(std::make_unique<RecordingToolkit>());
+    const double zoomed = QApplication::font().pointSizeF() * 1.5625;
+    EXPECT_THAT(points, ::testing::ElementsAre(zoomed, zoomed));
 }
 
 TEST(View, TheRingStandsOutOnALightOrADarkDesktop) {
