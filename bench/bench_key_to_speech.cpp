@@ -5,11 +5,9 @@
 // press takes to stop the game's own speech (the cancel leaving the game for the speech
 // server), before the key does anything else.
 
+#include "QuietWindow.h"
 #include "game/RuntimeError.h"
 #include "game/modQuillow.h"
-#include "sound/modSound.h"
-#include "speech/SpeechEngines.h"
-#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,18 +49,9 @@ public:
     }
 };
 
-class NoSound : public ISoundDevice {
-public:
-    void Play(const QString&, int) override {}
-};
-
 frmMain& Window() {
     static frmMain* window = [] {
-        SpeechEngineFactory engines = SpeechEngines();
-        engines.screenReader = [] { return std::make_unique<TimingScreenReader>(); };
-        SetSpeechEngines(std::move(engines));
-        SetSoundDevice(std::make_unique<NoSound>());
-        frmMain& w = frmMain::Instance();
+        frmMain& w = bench::QuietWindow([] { return std::make_unique<TimingScreenReader>(); });
         modQuillow::CurrentPuzzle =
             PuzzleRecord{QStringLiteral("HELLO WORLD"), QStringLiteral("Phrase")};
         w.txtPuzzle->setPlainText(QStringLiteral("_____ _____"));

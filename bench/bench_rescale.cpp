@@ -3,9 +3,7 @@
 // re-layout is painted. Reports the time per re-layout and the program's resident memory
 // before and after 1,000 of them, so a leak of fonts or widgets shows.
 
-#include "sound/modSound.h"
-#include "speech/SpeechEngines.h"
-#include "ui/frmMain.h"
+#include "QuietWindow.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -25,11 +23,6 @@ public:
     void SayString(const QString&, bool) override {}
 };
 
-class NoSound : public ISoundDevice {
-public:
-    void Play(const QString&, int) override {}
-};
-
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -39,11 +32,7 @@ double ResidentMegabytes() {
 
 frmMain& Window() {
     static frmMain* window = [] {
-        SpeechEngineFactory engines = SpeechEngines();
-        engines.screenReader = [] { return std::make_unique<Silent>(); };
-        SetSpeechEngines(std::move(engines));
-        SetSoundDevice(std::make_unique<NoSound>());
-        frmMain& w = frmMain::Instance();
+        frmMain& w = bench::QuietWindow([] { return std::make_unique<Silent>(); });
         w.txtPuzzle->setPlainText(QStringLiteral("_____ ___ ________ 10"));
         w.showNormal();
         QApplication::processEvents();

@@ -1,0 +1,27 @@
+#pragma once
+// The main window for a benchmark: loaded once, with no sounds and the given screen
+// reader engine, so that only the work being measured takes time.
+
+#include "sound/modSound.h"
+#include "speech/SpeechEngines.h"
+#include "ui/frmMain.h"
+
+#include <functional>
+#include <memory>
+
+namespace quillow::bench {
+
+class NoSound : public ISoundDevice {
+public:
+    void Play(const QString&, int) override {}
+};
+
+inline frmMain& QuietWindow(std::function<std::unique_ptr<IScreenReaderEngine>()> screenReader) {
+    SpeechEngineFactory engines = SpeechEngines();
+    engines.screenReader = std::move(screenReader);
+    SetSpeechEngines(std::move(engines));
+    SetSoundDevice(std::make_unique<NoSound>());
+    return frmMain::Instance();
+}
+
+} // namespace quillow::bench
