@@ -9,6 +9,12 @@ std::string VersionLine() {
            std::to_string(QUILLOW_VERSION_MINOR) + "\n";
 }
 
+// The terms the game is under, after the version line, as GNU programs give them.
+const char* const LicenceText =
+    "License GPL-3.0-or-later: GNU GPL version 3 or later\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 const char* const HelpText =
     "Usage: quillow [OPTION]...\n"
     "A spoken phrase-guessing game with a spinning wheel, for blind and low-vision\n"
@@ -51,7 +57,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.text = VersionLine() + HelpText;
     } else if (version) {
         result.action = CommandLine::Action::Version;
-        result.text = VersionLine();
+        result.text = VersionLine() + LicenceText;
     }
     return result;
 }

@@ -24,7 +24,9 @@ version=$(sed -n 's/^project(Quillow VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0"
 for opt in --version -v; do
     run "$opt"
     [ "$status" -eq 0 ] || fail "$opt: exit status $status"
-    [ "$out" = "Quillow $version" ] || fail "$opt: printed '$out', not 'Quillow $version'"
+    [ "$(sed -n 1p "$work/out")" = "Quillow $version" ] || fail "$opt: printed '$out', not 'Quillow $version' first"
+    [ "$(sed -n 2p "$work/out")" = "License GPL-3.0-or-later: GNU GPL version 3 or later" ] ||
+        fail "$opt: the licence is not the second line: $out"
     [ -z "$err" ] || fail "$opt: wrote to standard error: $err"
 done
 
