@@ -69,7 +69,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "The Quillow developers <dev@quillow.invalid>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://quillow.github.io/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spoken phrase-guessing game for blind and low-vision players")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 Quillow is a phrase-guessing game with a spinning wheel, made to be played
