@@ -44,28 +44,52 @@ install(DIRECTORY ${QUILLOW_ICON_DIR}/ DESTINATION share/icons/hicolor)
 install(FILES assets/${QUILLOW_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES assets/${QUILLOW_ID}.metainfo.xml DESTINATION share/metainfo)
 
+# The package's version: the game's own, and the Debian revision of the changelog's
+# latest entry when it has one ("quillow (0.3-2) ..."), so that the changelog, the
+# package and quillow --version never disagree. A changelog with a revision is the
+# Debian changelog of a package that is not native, and is named so.
+file(STRINGS ${CMAKE_SOURCE_DIR}/assets/debian/changelog QUILLOW_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT QUILLOW_CHANGELOG_TOP MATCHES "^quillow \\(([^ ()-]+)(-([^ ()-]+))?\\) ")
+    message(FATAL_ERROR "assets/debian/changelog: no version in its first line")
+endif()
+set(QUILLOW_DEBIAN_UPSTREAM ${CMAKE_MATCH_1})
+set(QUILLOW_DEBIAN_REVISION ${CMAKE_MATCH_3})
+if(NOT QUILLOW_DEBIAN_UPSTREAM STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "assets/debian/changelog is for version ${QUILLOW_DEBIAN_UPSTREAM}, "
+        "the game is version ${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/assets/debian/changelog)
+if(QUILLOW_DEBIAN_REVISION)
+    set(QUILLOW_CHANGELOG changelog.Debian.gz)
+else()
+    set(QUILLOW_CHANGELOG changelog.gz)
+endif()
+
 # The manual page and the package's documents, compressed as Debian wants them
 # (no name or time stamp in the gzip header, so builds are reproducible).
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(QUILLOW_DOC_FILES ${CMAKE_BINARY_DIR}/doc/quillow.6.gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+set(QUILLOW_DOC_FILES
+    ${CMAKE_BINARY_DIR}/doc/quillow.6.gz ${CMAKE_BINARY_DIR}/doc/${QUILLOW_CHANGELOG})
 add_custom_command(
     OUTPUT ${QUILLOW_DOC_FILES}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
     COMMAND sh -c "${GZIP_PROGRAM} -9n < '${CMAKE_SOURCE_DIR}/assets/quillow.6' > quillow.6.gz"
-    COMMAND sh -c "${GZIP_PROGRAM} -9n < '${CMAKE_SOURCE_DIR}/assets/debian/changelog' > changelog.gz"
+    COMMAND sh -c "${GZIP_PROGRAM} -9n < '${CMAKE_SOURCE_DIR}/assets/debian/changelog' > ${QUILLOW_CHANGELOG}"
     DEPENDS assets/quillow.6 assets/debian/changelog
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/doc
     COMMENT "Compressing the manual page and the changelog"
     VERBATIM)
 add_custom_target(docs ALL DEPENDS ${QUILLOW_DOC_FILES})
 install(FILES ${CMAKE_BINARY_DIR}/doc/quillow.6.gz DESTINATION share/man/man6)
-install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz assets/debian/copyright
+install(FILES ${CMAKE_BINARY_DIR}/doc/${QUILLOW_CHANGELOG} assets/debian/copyright
     DESTINATION share/doc/quillow)
 
 # The Debian package: cpack -G DEB in the build folder, or scripts/build-package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillow)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUILLOW_DEBIAN_REVISION})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CONTACT "The Quillow developers <dev@quillow.invalid>")

@@ -6,10 +6,11 @@
 # builds it (scripts/build-package); checks it with lintian, its desktop entry with
 # desktop-file-validate, its software centre data with appstreamcli and its manual page
 # with man; installs it with apt-get (as root; otherwise, or when a Quillow package is
-# already installed, it unpacks it into a scratch root instead); starts the installed
-# game through its launcher, headless, until it has announced the puzzle at the
-# stand-in speech server; and removes the package again, checking that every file it
-# brought is gone. QUILLOW_PACKAGE_SCRATCH_ROOT=1 asks for the scratch root even as
+# already installed, it unpacks it into a scratch root instead); checks the licence in
+# the installed copyright file and the installed software centre data; starts the
+# installed game through its launcher, headless, until it has announced the puzzle at
+# the stand-in speech server; and removes the package again, checking that every file
+# it brought is gone. QUILLOW_PACKAGE_SCRATCH_ROOT=1 asks for the scratch root even as
 # root. Any failure ends it with a non-zero status, and the package is never
 # left installed.
 set -euo pipefail
@@ -103,10 +104,17 @@ else
     echo "unpacked into a scratch root, $root"
 fi
 
+grep -qx "License: GPL-3.0-or-later" "$root/usr/share/doc/quillow/copyright" ||
+    fail "the installed copyright file does not give GPL-3.0-or-later"
+appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.quillow.Quillow.metainfo.xml" ||
+    fail "the installed software centre data does not validate"
+
 echo "-- Starting the installed game headless, to its first announcement"
 launcher=$root/usr/games/quillow
 [ -L "$launcher" ] || fail "the launcher $launcher is not a symbolic link"
-[ "$("$launcher" --version)" = "Quillow $(dpkg-deb -f "$deb" Version)" ] ||
+version=$(dpkg-deb -f "$deb" Version)
+# The game's version is the package's without its Debian revision.
+[ "$("$launcher" --version | sed -n 1p)" = "Quillow ${version%-*}" ] ||
     fail "the installed quillow --version does not name the package's version"
 mkdir -p "$work/data" "$work/config" "$work/cwd"
 "$server" "$work/speech" >"$work/speech-address" &
