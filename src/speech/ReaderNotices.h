@@ -34,6 +34,10 @@ public:
     // Lets the screen reader fetch the notification just shown, before the game blocks
     // (on a sound, or at its end). True once it has, false at the deadline.
     virtual bool LetReaderTake(std::chrono::steady_clock::time_point deadline) = 0;
+    // The screen reader has fetched the notification shown last. One that is never
+    // fetched found nobody listening (the reader quit a moment ago): the speech server
+    // says it after all.
+    virtual bool Taken() = 0;
 };
 
 // The windows install theirs; nullptr removes it.

@@ -19,8 +19,13 @@ class ScreenReaderRouter;
 ScreenReaderRouter* current = nullptr; // the router of the speech object in use
 
 // How long the game lets the screen reader fetch a notification before it blocks on a
-// sound. The reader asks within a few milliseconds when it is idle.
+// sound. The reader asks within a few milliseconds when it is idle. (Just after the game
+// appears on the bus, the reader is busy getting to know it for some seconds, longer than
+// the splash lasts: the splash's title is then not fetched, and goes to the speech server
+// once the jingle is over.)
 constexpr auto TakeTime = 300ms;
+// A notification not fetched in this time found nobody listening.
+constexpr auto HeardTime = 800ms;
 
 class ScreenReaderRouter : public IScreenReaderEngine {
 public:
@@ -28,6 +33,8 @@ public:
         : maker_(std::move(maker)) {
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Flush(false); });
+        heard_.setSingleShot(true);
+        QObject::connect(&heard_, &QTimer::timeout, [this] { CheckHeard(); });
         current = this;
     }
     ~ScreenReaderRouter() override {
@@ -102,17 +109,32 @@ private:
         const bool toReader = toReader_;
         pending_.clear();
         interrupts_ = false;
-        if (toReader)
+        if (toReader) {
             readerBusyUntil_ = now + ReaderTimeFor(burst);
+            unheard_ = burst;
+            heard_.start(HeardTime);
+        }
         if (notices)
             notices->Present(burst, toReader);
         return toReader;
+    }
+
+    void CheckHeard() {
+        if (!notices || notices->Taken() || unheard_.isEmpty())
+            return;
+        try {
+            Server().SayString(unheard_, false);
+        } catch (const std::exception&) {
+        }
+        unheard_.clear();
     }
 
     // The player's key (or an interrupt): the reader stops by itself; what was held back
     // is still shown and kept, but not spoken.
     void Drop() {
         timer_.stop();
+        heard_.stop();
+        unheard_.clear();
         readerBusyUntil_ = {};
         if (!pending_.isEmpty() && notices)
             notices->Present(pending_.join(u' '), false);
@@ -127,6 +149,8 @@ private:
     bool interrupts_ = false;
     Clock::time_point readerBusyUntil_{};
     QTimer timer_;
+    QString unheard_; // the last notification, until the reader has fetched it
+    QTimer heard_;
 };
 
 } // namespace

@@ -54,6 +54,7 @@ public:
     bool ScreenReaderListening() override;
     void Present(const QString& burst, bool toReader) override;
     bool LetReaderTake(std::chrono::steady_clock::time_point deadline) override;
+    bool Taken() override { return !announced_ || announced_->taken; }
 
     // Everything said this game, a burst a line, oldest first.
     const QStringList& History() const { return history_; }

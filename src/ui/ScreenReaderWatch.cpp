@@ -1,10 +1,13 @@
 #include "ui/ScreenReaderWatch.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace quillow {
 
@@ -25,8 +28,10 @@ bool SomeoneFollowsTheFocus(const QDBusMessage& reply) {
         list.beginStructure();
         list >> listener >> event;
         list.endStructure();
-        if (event.startsWith(QLatin1String("focus:")) ||
-            event.startsWith(QLatin1String("object:state-changed:focused")))
+        // Kept as "Object:StateChanged:Focused" or "Focus::"; asked for in either spelling.
+        const QString name = event.toLower().remove(u'-');
+        if (name.startsWith(QLatin1String("focus:")) ||
+            name.startsWith(QLatin1String("object:statechanged:focused")))
             found = true;
     }
     list.endArray();
@@ -90,17 +95,27 @@ void ScreenReaderWatch::Ask(bool wait) {
     }
     QDBusMessage call = RegisteredEvents();
     call.setAutoStartService(false);
-    if (wait) {
-        listening_ = SomeoneFollowsTheFocus(bus_->call(call, QDBus::Block, 1000));
-        return;
-    }
     asking_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(bus_->asyncCall(call, 1000), this);
+    QDBusPendingCall pending = bus_->asyncCall(call, 2000);
+    auto* watcher = new QDBusPendingCallWatcher(pending, this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        listening_ = SomeoneFollowsTheFocus(w->reply());
+        // A registry that does not answer in time (it may be waiting on this very
+        // program) tells nothing: the last answer stands.
+        if (!w->isError())
+            listening_ = SomeoneFollowsTheFocus(w->reply());
         asking_ = false;
         w->deleteLater();
     });
+    if (!wait)
+        return;
+    // The first answer is waited for, the game answering the bus meanwhile: the registry
+    // asks the game about itself when it first appears there.
+    QElapsedTimer waited;
+    waited.start();
+    while (asking_ && waited.elapsed() < 2500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(2);
+    }
 }
 
 } // namespace quillow

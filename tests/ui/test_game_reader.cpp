@@ -29,6 +29,7 @@ public:
         Recorded().Add((toReader ? "notice \"" : "caption \"") + Utf8(burst) + '"');
     }
     bool LetReaderTake(std::chrono::steady_clock::time_point) override { return true; }
+    bool Taken() override { return true; }
 };
 
 std::vector<std::string> TakeWithin(Game& game, std::size_t lines, int ms) {
