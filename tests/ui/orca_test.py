@@ -530,17 +530,22 @@ def every_burst_through_orca(voice, history, logs, gap):
     for text in expected:
         if not any(line.startswith(text) for line in history):
             raise Failure("F9 did not list %r: %r" % (text, history))
-    at = 0
+    # A burst that came while Orca was busy is taken into the notification still waiting
+    # for it: one of Orca's utterances may hold a few bursts in a row.
+    at, rest = 0, None
     for line in history:
-        found = next((i for i in range(at, len(said)) if said[i] == line), None)
+        if rest is not None and rest.startswith(line):
+            rest = rest[len(line):].lstrip()
+            continue
+        found = next((i for i in range(at, len(said)) if said[i].startswith(line)), None)
         if found is None:
             if re.fullmatch(r"\d+ dollars\.|Sorry, .*|Quillow\. Version .*", line):
                 continue  # the second Space cut it; the splash's title
             raise Failure("Orca did not say %r in its turn; Orca said:\n%s"
                           % (line, "\n".join(said)))
-        if line not in braille:
+        if not any(b.startswith(line) for b in braille):
             raise Failure("%r was no braille line of Orca's" % line)
-        at = found + 1
+        at, rest = found + 1, said[found][len(line):].lstrip()
     alone = [t for t in voice.texts() if not gap[0] <= t["start"] <= gap[1] + 2.0
              and not any(t["text"].strip() in u for u in said)
              and t["text"].strip() not in ("Quillow.", "Version 0.3")]
