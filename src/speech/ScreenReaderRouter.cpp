@@ -20,13 +20,13 @@ ScreenReaderRouter* current = nullptr; // the router of the speech object in use
 
 // How long the game lets the screen reader fetch a notification before it blocks on a
 // sound. The reader asks within a few milliseconds when it is idle, within some hundreds
-// when it is busy with the player's keys. (Just after the game
-// appears on the bus, the reader is busy getting to know it for some seconds, longer than
-// the splash lasts: the splash's title is then not fetched, and goes to the speech server
-// once the jingle is over.)
+// when it is busy with the player's keys. (Just after the game appears on the bus, the
+// reader is busy getting to know it for some seconds, longer than the splash lasts: the
+// splash's title is then not fetched, and goes to the speech server once the jingle is
+// over.)
 constexpr auto TakeTime = 2500ms;
-// A notification not fetched in this time found nobody listening.
-constexpr auto HeardTime = 800ms;
+// A notification not fetched in this time (while the game answers) found nobody listening.
+constexpr auto HeardTime = 1000ms;
 
 class ScreenReaderRouter : public IScreenReaderEngine {
 public:
@@ -82,8 +82,11 @@ public:
 
     // Before the game blocks: the burst goes out, and the reader is let fetch it.
     void EndBurst() {
-        if (Flush(false) && notices)
+        if (Flush(false) && notices) {
+            heard_.stop();
             notices->LetReaderTake(Clock::now() + TakeTime);
+            heard_.start(HeardTime);
+        }
     }
 
 private:
