@@ -519,7 +519,7 @@ def orca_quits_and_comes_back(voice, orca, session):
 
 def every_burst_through_orca(voice, history, logs, gap):
     """Once Orca has ended: every burst F9 listed is Orca's speech and braille, in order
-    (a spin's result may be cut by the second Space), and every text the voice spoke while
+    (the spin may be cut by the second Space), and every text the voice spoke while
     Orca listened was one of Orca's. The splash's title is the exception: Orca is still
     getting to know the new program then, and does not fetch it; the game has the speech
     server say it instead."""
@@ -539,8 +539,9 @@ def every_burst_through_orca(voice, history, logs, gap):
             continue
         found = next((i for i in range(at, len(said)) if said[i].startswith(line)), None)
         if found is None:
-            if re.fullmatch(r"\d+ dollars\.|Sorry, .*|Quillow\. Version .*", line):
-                continue  # the second Space cut it; the splash's title
+            if re.fullmatch(r"Spinning the wheel\.|\d+ dollars\.|Sorry, .*|Quillow\. Version .*",
+                            line):
+                continue  # the second Space of the spin cut it; the splash's title
             raise Failure("Orca did not say %r in its turn; Orca said:\n%s"
                           % (line, "\n".join(said)))
         if not any(b.startswith(line) for b in braille):
