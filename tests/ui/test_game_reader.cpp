@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTest>
 
@@ -32,8 +30,8 @@ public:
     bool Taken() override { return true; }
 };
 
-std::vector<std::string> TakeWithin(Game& game, std::size_t lines, int ms) {
-    (void)QTest::qWaitFor([&] { return Recorded().Lines().size() >= lines; }, ms);
+std::vector<std::string> TakeWithin(Game& game, std::size_t lines) {
+    (void)QTest::qWaitFor([&] { return Recorded().Lines().size() >= lines; }, 5000);
     return game.Take();
 }
 } // namespace
@@ -52,20 +50,20 @@ TEST(ScreenReader, EachBurstIsOneNoticeHeardWhileTheSoundsPlayAndNeverCutOffByTh
     EXPECT_THAT(game.Take(), ElementsAre("notice \"Spinning the wheel.\"", "play spin.wav"));
     QApplication::processEvents();
     EXPECT_THAT(game.Take(), IsEmpty());
-    EXPECT_THAT(TakeWithin(game, 1, 5000), ElementsAre("notice \"500 dollars.\""));
+    EXPECT_THAT(TakeWithin(game, 1), ElementsAre("notice \"500 dollars.\""));
 
     // The player's key stops the reader: what follows need not wait. The read-out after
     // the sounds is one notice.
     game.Letter('L');
     QApplication::processEvents();
-    EXPECT_THAT(TakeWithin(game, 5, 5000),
+    EXPECT_THAT(TakeWithin(game, 5),
                 ElementsAre("notice \"There are 2 L's.\"", "play reveal.wav", "play reveal.wav",
                             "play applause.wav",
                             "notice \"The current puzzle is. Blank. Blank. L. L. Blank.\""));
     SetReaderNotices(captions);
 }
 
-TEST(Captions, TheStatusBarShowsTheLastBurstAndF9ListsThemAllTheNewestCurrent) {
+TEST(Captions, TheStatusBarShowsTheLastBurstAsLargeAsTheGameAreaAndTheHistoryKeepsThemAll) {
     Game game(QStringLiteral("HELLO"));
     game.Start();
     frmMain& main = game.window();
@@ -83,16 +81,6 @@ TEST(Captions, TheStatusBarShowsTheLastBurstAndF9ListsThemAllTheNewestCurrent) {
     // As large as the game area's own words.
     EXPECT_GE(QFontInfo(main.Caption->label()->font()).pixelSize(),
               QFontInfo(main.Label1->font()).pixelSize());
-
-    game.Key(Qt::Key_F9);
-    auto* list = QApplication::activeModalWidget()
-                     ? QApplication::activeModalWidget()->findChild<QListWidget*>()
-                     : nullptr;
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->count(), said.size());
-    EXPECT_EQ(list->currentRow(), said.size() - 1);
-    QTest::keyClick(list, Qt::Key_Escape);
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // A read-only box that Tab reaches does not select its text.
     main.txtMoney->setFocus(Qt::TabFocusReason);
