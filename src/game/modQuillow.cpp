@@ -80,9 +80,8 @@ void ReadPuzzle(QString Text) {
 namespace {
 // The Spin button is disabled while the player has the focus on it: the focus goes to the
 // puzzle box, never on to a control that a second Space would press (the Solve button).
-// When the turn ends it goes back, so that Space spins again as the quick help says.
-bool spinHadFocus = false;
-
+// It stays there when the turn ends: a move of the game's own would make the screen
+// reader cut off what the game is saying, and Space spins from the puzzle box too.
 void DisableSpin(frmMain& main) {
     // The window's own focus control: a box that has just closed may not yet have given
     // the window back its activation, and the focus would come back to a disabled button.
@@ -94,15 +93,10 @@ void DisableSpin(frmMain& main) {
 
 void SetSpinState(std::int16_t Spun) {
     frmMain& main = frmMain::Instance();
-    if (Spun) {
-        spinHadFocus = main.cmdSpin->hasFocus();
+    if (Spun)
         DisableSpin(main);
-    }
     if (!Spun) {
         main.cmdSpin->setEnabled(true);
-        if (spinHadFocus)
-            main.cmdSpin->setFocus(Qt::OtherFocusReason);
-        spinHadFocus = false;
         CheckPuzzle();
     }
     WheelSpun = Spun;
@@ -154,7 +148,6 @@ void ResetState() {
     LastSpin = {};
     GuessedLetters.clear();
     WheelSpun = False16;
-    spinHadFocus = false;
 }
 
 } // namespace quillow::modQuillow

@@ -26,10 +26,23 @@ namespace modSound {
 
 std::int16_t SoundEnabled = 0;
 
+namespace {
+std::function<void()>& BeforeWaiting() {
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void SetBeforeWaiting(std::function<void()> hook) {
+    BeforeWaiting() = std::move(hook);
+}
+
 void PlaySound(const QString& FileName, std::int16_t Async) {
     if (!SoundEnabled)
         return;
     const int flags = Async == -1 ? ISoundDevice::SND_ASYNC : ISoundDevice::SND_SYNC;
+    if (flags == ISoundDevice::SND_SYNC && BeforeWaiting())
+        BeforeWaiting()();
     SoundDevice().Play(FileName, flags);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace quillow {
@@ -32,6 +33,10 @@ extern std::int16_t SoundEnabled;
 // FileName is a bare name (looked up in the current folder, then the program's folder)
 // or a full path. Async is a 16-bit boolean: only true (-1) plays in the background.
 void PlaySound(const QString& FileName, std::int16_t Async);
+
+// Runs just before a sound that the game waits for: what the game said so far is let out
+// first, to be heard while the sound plays (the windows install it).
+void SetBeforeWaiting(std::function<void()> hook);
 
 } // namespace modSound
 } // namespace quillow

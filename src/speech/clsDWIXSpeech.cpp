@@ -1,6 +1,7 @@
 #include "speech/clsDWIXSpeech.h"
 
 #include "game/RuntimeError.h"
+#include "speech/ReaderNotices.h"
 #include "ui/Toolkit.h"
 
 #include <algorithm>
@@ -209,7 +210,7 @@ void clsDWIXSpeech::SayOnScreenReader(const QString& text, bool interrupt) {
     if (!screenReaderLost_) {
         try {
             if (!screenReader_)
-                screenReader_ = SpeechEngines().screenReader();
+                screenReader_ = MakeScreenReaderRouter(SpeechEngines().screenReader);
             screenReader_->SayString(text, interrupt);
             return;
         } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "ui/frmMain.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -28,6 +29,27 @@ bool AnswersABox(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
+void StopTheGamesSpeech() {
+    if (!frmMain::IsLoaded())
+        return;
+    if (clsDWIXSpeech* speech = frmMain::Instance().SpeechInterface.get())
+        speech->StopOwnSpeech();
+}
+
+// A key press as the window system hands it to the program, before any event filter: once
+// another accessibility client has read the desktop, the accessibility bridge puts a
+// filter of its own ahead of the guard's and holds every key for the screen reader.
+class FirstOfAll : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        constexpr quint8 KeyPress = 2; // the X protocol's event code, high bit: sent
+        if (eventType == "xcb_generic_event_t" &&
+            (*static_cast<const quint8*>(message) & 0x7f) == KeyPress)
+            StopTheGamesSpeech();
+        return false;
+    }
+};
+
 } // namespace
 
 KeyGuard& KeyGuard::Instance() {
@@ -35,6 +57,8 @@ KeyGuard& KeyGuard::Instance() {
     if (!guard) {
         guard = new KeyGuard;
         guard->setParent(qApp);
+        static FirstOfAll first;
+        qApp->installNativeEventFilter(&first);
     }
     return *guard;
 }
@@ -115,12 +139,8 @@ bool KeyGuard::eventFilter(QObject* watched, QEvent* event) {
     // The bridge hands a key it held back for the screen reader on again as a copy, not
     // from the window system: the original has been seen already.
     const bool copy = watched->isWindowType() && !event->spontaneous();
-    if (type == QEvent::KeyPress && FirstSight(watched, key) && !copy && frmMain::IsLoaded()) {
-        clsDWIXSpeech* speech = frmMain::Instance().SpeechInterface.get();
-        if (speech) {
-            speech->StopOwnSpeech();
-        }
-    }
+    if (type == QEvent::KeyPress && FirstSight(watched, key) && !copy)
+        StopTheGamesSpeech();
     return false;
 }
 

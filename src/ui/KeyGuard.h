@@ -4,9 +4,10 @@
 // window or control handles it:
 //
 // - A key press (a modifier alone included) stops the game's own current and queued
-//   speech, as a screen reader stops its own speech when the player touches a key. The
-//   game and the screen reader are two clients of one speech server, so the screen
-//   reader's stop never reaches the game's queue: the game does it itself.
+//   speech (seen as the window system hands it over, ahead of every event filter), as a screen
+//   reader stops its own speech when the player touches a key. The game and the screen reader are
+//   two clients of one speech server, so the screen reader's stop never reaches the game's queue:
+//   the game does it itself.
 // - Message boxes and the input box ignore the presses and releases that a held key's
 //   auto-repeat makes, as the main window does, so a held Return closes one box and not
 //   the box that follows it (also a repeat that Qt failed to mark as one).

@@ -1,5 +1,6 @@
 #include "ui/QtToolkit.h"
 
+#include "speech/ReaderNotices.h"
 #include "ui/View.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ QFont BoxFont() {
 } // namespace
 
 int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
+    // What was said before the box goes out first: the screen reader then announces the
+    // box, which may cut it off, but nothing of the game's cuts off the box.
+    EndSpeechBurst();
     QMessageBox box(QApplication::activeWindow());
     box.setFont(BoxFont());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
@@ -46,6 +50,7 @@ int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
 }
 
 QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
+    EndSpeechBurst();
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setFont(BoxFont());
     dialog.setWindowTitle(title.isEmpty() ? AppTitle : title);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QFontMetrics>
 
 namespace quillow {
@@ -119,6 +120,12 @@ ReadOnlyLine::ReadOnlyLine(const QString& text, QWidget* parent) : QLineEdit(tex
     }();
     (void)installed;
     setReadOnly(true);
+}
+
+void ReadOnlyLine::focusInEvent(QFocusEvent* event) {
+    // QLineEdit selects all on a Tab; the same focus with another reason selects nothing.
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
 }
 
 } // namespace quillow

@@ -3,7 +3,9 @@
 #include "game/RuntimeError.h"
 #include "game/modQuillow.h"
 #include "sound/modSound.h"
+#include "ui/Captions.h"
 #include "ui/GameIcon.h"
+#include "ui/HistoryWindow.h"
 #include "ui/KeyGuard.h"
 #include "ui/PuzzleBox.h"
 #include "ui/ReadOnlyLine.h"
@@ -12,6 +14,7 @@
 #include "ui/Windows.h"
 #include "ui/frmSplash.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <limits>
@@ -150,6 +154,9 @@ void frmMain::BuildControls() {
     client->setObjectName(QStringLiteral("client"));
     client->setMinimumSize(DesignClient.width() / 15, DesignClient.height() / 15);
     setCentralWidget(client);
+    // The caption: the last burst the game said, also what the screen reader is handed.
+    Caption = new Notice(statusBar());
+    Captions::Instance().SetMain(Caption);
 
     frmPuzzle = new QGroupBox(QStringLiteral("Puzzle"), client);
     // Each frame is named by its own caption (left alone, a frame inside a frame would be
@@ -247,6 +254,11 @@ void frmMain::ApplyScale() {
         scale_ = scale;
         view::Lay(design_, scale_);
     }
+    // The caption as large as the game area's own words, from the width alone: its height
+    // takes room from the client area, which must not change its own scale in turn.
+    Caption->setFont(
+        view::ScaledFont({}, view::FitScale({client->width(), QWIDGETSIZE_MAX}, DesignClient,
+                                            view::ZoomFactor(zoomSteps_))));
     PlaceGameArea();
 }
 
@@ -413,6 +425,13 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
         return;
     case 119: // F8
         modQuillow::ReadPuzzle(txtPuzzle->toPlainText());
+        return;
+    case 120: // F9
+        ShowHistory();
+        return;
+    case 32: // Space spins wherever the focus is, but on a button that Space presses
+        if (cmdSpin->isEnabled() && !qobject_cast<QAbstractButton*>(focusWidget()))
+            cmdSpin_Click();
         return;
     default:
         break;

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace quillow {
 
+class Notice;
+
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ public:
     QAction* mnuCReveal;
     QMenu* mnuHelp;
     QAction* mnuHAbout;
+    Notice* Caption; // in the status bar
 
     // Event handlers.
     void Form_Load();

@@ -2,6 +2,7 @@
 
 #include "game/RuntimeError.h"
 #include "sound/modSound.h"
+#include "ui/Captions.h"
 #include "ui/GameIcon.h"
 #include "ui/KeyGuard.h"
 #include "ui/Toolkit.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +83,11 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
     setFixedSize(Twips(0, 0, 6015, 2175, scale).size());
     BuildControls();
     Layout(scale);
+    // Its own place to hand the screen reader what it says (the main window is hidden
+    // behind it, or not yet shown): a thin status bar in the margin below the frame.
+    auto* bar = new QStatusBar(this);
+    bar->setGeometry(Twips(0, 2070, 6015, 105, scale));
+    Caption = new Notice(bar);
     // Opens centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());

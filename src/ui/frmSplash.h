@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace quillow {
 
+class Notice;
+
 class frmSplash : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ public:
     QLabel* lblCap;
     QLabel* lblName;
     QFrame* Shape1;
+    Notice* Caption; // where the screen reader is handed what the window says
 
     // Event handlers.
     void Form_Load();

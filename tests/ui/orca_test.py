@@ -9,8 +9,13 @@ the same server. Real keys go in with xdotool. Then:
 
 - at start the puzzle box has the focus, and Orca names it aloud before anything else
   has the focus (see orca_named_the_start_focus);
-- a Tab during the game's read-out is announced by Orca within 2 s of the key;
-- Control during a read-out stops the game's speech within 1 s;
+- every burst the game said (F9 lists them) is Orca's speech and braille, in order, and
+  nothing of the game's goes to the speech server beside Orca;
+- a Tab during the read-out is announced within 2 s of the key, a focus change or a box
+  within 0.5 s of Orca's echo of the key; Control stops the read-out within 0.3 s;
+- Orca quits: F5 is heard through the speech server within 2 s; back, Orca speaks again;
+- the caption's letters are as tall as the "Current Puzzle" label's, in a picture;
+- a benchmark: key to the game's words in Orca's speech, against Orca's echo, median of 30;
 - Orca reads the category and the money ("$0") whole when they take the focus;
 - two Spaces on the Spin button open no box;
 - a Return held in the input box answers it and no box after it.
@@ -86,11 +91,14 @@ class OrcaLog:
     def __init__(self, path):
         self.path = path
 
-    def utterances(self):
+    def utterances(self, kind=r"SPEECH OUTPUT: '(.*?)' ?\{"):
         if not os.path.exists(self.path):
             return []
         with open(self.path, encoding="utf-8", errors="replace") as f:
-            return re.findall(r"SPEECH OUTPUT: '(.*?)' ?\{", f.read())
+            return re.findall(kind, f.read())
+
+    def braille(self):
+        return self.utterances(r"BRAILLE LINE:  '(.*?)'\n")
 
 
 # --- The set-up ----------------------------------------------------------------------------
@@ -126,14 +134,16 @@ def start_speech_server(work):
     return server, "unix_socket:" + socket, Voice(voice_log)
 
 
-def start_orca(work, env, voice):
-    log = os.path.join(work, "orca.debug")
+def start_orca(work, env, voice, name="orca"):
+    log = os.path.join(work, name + ".debug")
     prefs = os.path.join(work, "orca-prefs")
-    os.makedirs(prefs)
+    os.makedirs(prefs, exist_ok=True)
+    started = time.time()
     orca = subprocess.Popen(["orca", "--replace", "-u", prefs, "--debug-file", log], env=env,
-                            stdout=open(work + "/orca.out", "w"), stderr=subprocess.STDOUT)
+                            stdout=open(work + "/orca.out", "a"), stderr=subprocess.STDOUT)
     # Orca is ready once its welcome has been spoken through our speech server.
-    if not poll(lambda: voice.texts() or orca.poll() is not None, 60.0):
+    if not poll(lambda: [t for t in voice.texts() if t["start"] >= started]
+                or orca.poll() is not None, 60.0):
         raise Failure("Orca runs but said nothing through the private speech server:\n"
                       + read(work + "/orca.out"))
     if orca.poll() is not None:
@@ -197,8 +207,8 @@ def main():
             ["xdotool", "search", "--onlyvisible", "--name", "^Quillow$"],
             capture_output=True, text=True).stdout.split()[:1])[0]
         app = wait_for("the game on the accessibility bus", lambda: pt.game_app(proc.pid))
-        play(app, proc, voice, orca_log, game_start, winid)
-        orca_named_the_start_focus(orca, orca_log)
+        play(app, proc, voice, orca_log, game_start, winid,
+             dict(work=work, env=env, orca=orca, children=children))
         print("PASSED")
         return 0
     except Skip as skip:
@@ -279,7 +289,7 @@ def press(*keys):
     return time.time() - KEY_DELAY * len(keys)
 
 
-def play(app, proc, voice, orca, game_start, winid):
+def play(app, proc, voice, orca, game_start, winid, session):
     game = pt.Game(app)
     game.window()
 
@@ -316,6 +326,7 @@ def play(app, proc, voice, orca, game_start, winid):
     if waited > 2.0:
         raise Failure("Orca's announcement waited %.2f s behind the game:\n%s"
                       % (waited, show(voice, pressed)))
+    voiced_after_echo(voice, pressed, heard, "the focus change")
 
     # Control during a read-out stops the game's speech within 1 s.
     time.sleep(0.5)
@@ -326,10 +337,10 @@ def play(app, proc, voice, orca, game_start, winid):
     during_read_out(voice, asked, pressed)
     time.sleep(3.0)  # a measurement: what the voice does in the 3 s after the key
     late = [t for t in voice.texts() if is_game_text(t["text"]) and t["start"] >= asked and (
-        t["start"] > pressed + 1.0 or t["stop"] is None or t["stop"] > pressed + 1.0)]
+        t["start"] > pressed + 0.3 or t["stop"] is None or t["stop"] > pressed + 0.3)]
     if late:
         raise Failure("the game's read-out went on after Control:\n%s" % show(voice, pressed))
-    print("Control during a read-out stopped the game's speech within 1 s.")
+    print("Control during a read-out stopped the game's speech within 0.3 s.")
 
     # Orca reads the category and the money whole when they take the focus.
     for keys, wanted, pattern in [(["Tab", "Tab"], CATEGORY, re.escape(CATEGORY)),
@@ -358,13 +369,22 @@ def play(app, proc, voice, orca, game_start, winid):
     print("Two Spaces on Spin: the wheel shows %r, and no box opened; the focus is on %r."
           % (landed["wheel"], focused(game)))
 
+    benchmark(voice)
+    caption_as_tall_as_the_label(game, session["work"])
+    history = said_this_game(app)
+    logs, gap = orca_quits_and_comes_back(voice, orca, session)
+
     # A Return held in the input box answers it, and not the box that follows.
     solve = game.control("push button", "Solve the Puzzle")
     solve.queryComponent().grabFocus()
     wait_for("the Solve button to take the focus",
              lambda: states(game.control("push button", "Solve the Puzzle"))["focused"])
-    pt.key("space")
+    pressed = press("space")
     wait_for("the Solve Puzzle box", lambda: box(app, "Solve Puzzle"))
+    heard = heard_since(voice, pressed, r"Solve Puzzle|Input your solution", 10.0)
+    if not heard:
+        raise Failure("Orca did not voice the Solve Puzzle box:\n%s" % show(voice, pressed))
+    voiced_after_echo(voice, pressed, heard, "the Solve Puzzle box")
     pt.run("xdotool", "type", "--delay", "50", PUZZLE.lower())
     pt.run("xdotool", "keydown", "Return")
     time.sleep(2.5)  # held: the keyboard repeats it
@@ -382,6 +402,134 @@ def play(app, proc, voice, orca, game_start, winid):
     if status[0] != 0:
         raise Failure("the program ended with status %d" % status[0])
     print("The game ended with status 0.")
+    pt.stop(session["orca"], grace=15)
+    every_burst_through_orca(voice, history, logs, gap)
+
+
+def voiced_after_echo(voice, pressed, heard, what):
+    """Orca echoes the key first, by its own design; what the key brought about must be
+    voiced within 0.5 s of that echo's end (or of the key, with no echo)."""
+    echo = [t for t in voice.texts() if pressed - 0.2 <= t["start"] < heard["start"]
+            and not is_game_text(t["text"]) and t["stop"] is not None]
+    free = max([pressed] + [t["stop"] for t in echo])
+    if heard["start"] - free > 0.5:
+        raise Failure("%s was voiced %.2f s after Orca was free to speak:\n%s"
+                      % (what, heard["start"] - free, show(voice, pressed)))
+    print("%s: voiced %.2f s after Orca's echo of the key ended (%.2f s after the key)."
+          % (what.capitalize(), heard["start"] - free, heard["start"] - pressed))
+
+
+def benchmark(voice, rounds=30):
+    echoes, answers = [], []
+    for _ in range(rounds):
+        pressed = press("F6")
+        answer = heard_since(voice, pressed - 0.1, r"^You have 0 free spins", 10.0)
+        answers.append(answer["start"] - pressed if answer else 99)
+        echoes += [t["start"] - pressed for t in voice.texts()
+                   if t["start"] >= pressed - 0.1 and t["text"].strip() == "F6"][:1]
+        time.sleep(0.3)
+    median = lambda values: sorted(values)[len(values) // 2] if values else float("nan")
+    print("Benchmark, median of %d F6 presses: the game's words in Orca's speech %.3f s after "
+          "the key; Orca's own echo of the key %.3f s after it (%d echoes heard)."
+          % (rounds, median(answers), median(echoes), len(echoes)))
+    if median(answers) > 2.0:
+        raise Failure("the game's words took %.2f s to reach Orca's speech" % median(answers))
+
+
+def ink_height(picture, extents, width):
+    """The height of what is drawn in the first `width` pixels of a control's area."""
+    x, y, _, h = extents
+    # The lowest pixels are left out: the label touches the puzzle box's border.
+    out = subprocess.run(["convert", picture, "-crop", "%dx%d+%d+%d" % (width, h * 0.85, x, y),
+                          "-fuzz", "30%", "-trim", "-format", "%h", "info:"],
+                         capture_output=True, text=True).stdout.strip()
+    return int(out or 0)
+
+
+def caption_as_tall_as_the_label(game, work):
+    picture = os.environ.get("QUILLOW_CAPTION_PICTURE", os.path.join(work, "caption.png"))
+    pt.run("import", "-window", "root", picture)
+    label, caption = [(e.x, e.y, e.width, e.height) for e in (
+        game.control("label", name).queryComponent().getExtents(0)
+        for name in ("Current Puzzle", "You have 0 free spins."))]
+    # About two letters of each, as wide as the label is high: "Cu" and "Yo".
+    tall = ink_height(picture, label, label[3]), ink_height(picture, caption, label[3])
+    print("Caption letters %d px tall, the label's %d px (%s)." % (tall[1], tall[0], picture))
+    if tall[1] < tall[0] or tall[0] == 0:
+        raise Failure("the caption's letters are %d px tall, the label's %d px" % tall[::-1])
+
+
+def said_this_game(app):
+    """F9: the window lists every burst, the newest current; Escape closes it."""
+    pt.key("F9")
+    window = wait_for("the history window", lambda: box(app, "Said this game"))
+    items = wait_for("the list of what was said", lambda: [
+        n for n, _ in pt.walk(window) if pt.role(n) == "list item"])
+    lines = [n.name for n in items]
+    if not items[-1].getState().contains(pt.pyatspi.STATE_SELECTED):
+        raise Failure("the newest line is not the current one")
+    pt.key("Escape")
+    wait_for("the history window to close", lambda: not box(app, "Said this game"))
+    print("F9 listed %d bursts, the newest current, and Escape closed it." % len(lines))
+    return lines
+
+
+def orca_quits_and_comes_back(voice, orca, session):
+    """Returns Orca's two logs and the time between them."""
+    orca_named_the_start_focus(session["orca"], orca)
+    quit_at = time.time()
+    pressed = press("F5")
+    heard = heard_since(voice, pressed, r"You currently have", 5.0)
+    if not heard or heard["start"] - pressed > 2.0:
+        raise Failure("with Orca gone, F5 was not heard within 2 s:\n%s" % show(voice, pressed))
+    print("Orca quit: F5 heard %.2f s after the key." % (heard["start"] - pressed))
+    second, log = start_orca(session["work"], session["env"], voice, "orca-again")
+    session["children"].append(second)
+    session["orca"] = second
+    back_at = time.time()
+    time.sleep(2.0)  # the game notices within 2 s
+    pressed = press("F7")
+    if not heard_since(voice, pressed, r"The current category is", 10.0):
+        raise Failure("F7 was not heard after Orca came back:\n%s" % show(voice, pressed))
+    print("Orca back: F7 heard.")
+    return [orca, log], (quit_at, back_at)
+
+
+def every_burst_through_orca(voice, history, logs, gap):
+    """Once Orca has ended: every burst F9 listed is Orca's speech and braille, in order, and
+    the server spoke nothing else while Orca listened. (At the splash Orca is still getting
+    to know the new program and does not fetch the title: the server says it.)"""
+    said = [u.strip() for log in logs for u in log.utterances()]
+    braille = [b.strip() for log in logs for b in log.braille()]
+    for text in ["Quillow. Version 0.3", "The category is, %s The current" % CATEGORY,
+                 "Spinning the wheel.", "You have 0 free spins."]:
+        if not any(line.startswith(text) for line in history):
+            raise Failure("F9 did not list %r: %r" % (text, history))
+    # A burst that came while Orca was busy is taken into the notification still waiting
+    # for it: one of Orca's utterances may hold a few bursts in a row.
+    at, rest = 0, None
+    for line in history:
+        if rest is not None and rest.startswith(line):
+            rest = rest[len(line):].lstrip()
+            continue
+        found = next((i for i in range(at, len(said)) if said[i].startswith(line)), None)
+        if found is None:
+            if re.fullmatch(r"Spinning the wheel\.|\d+ dollars\.|Sorry, .*|Quillow\. Version .*",
+                            line):
+                continue  # the second Space of the spin cut it; the splash's title
+            raise Failure("Orca did not say %r in its turn; Orca said:\n%s"
+                          % (line, "\n".join(said)))
+        if not any(b.startswith(line) for b in braille):
+            raise Failure("%r was no braille line of Orca's" % line)
+        at, rest = found + 1, said[found][len(line):].lstrip()
+    alone = [t for t in voice.texts() if not gap[0] <= t["start"] <= gap[1] + 2.0
+             and not any(t["text"].strip() in u for u in said)
+             and t["text"].strip() not in ("Quillow.", "Version 0.3")]
+    if alone:
+        raise Failure("the speech server spoke texts of the game beside Orca: %r"
+                      % [t["text"] for t in alone])
+    print("All %d bursts were Orca's speech and braille, in order, and none the server's."
+          % len(history))
 
 
 def orca_named_the_start_focus(orca_process, orca):

@@ -188,9 +188,9 @@ TEST(Refusal, ABoughtVowelAfterASpinIsRefusedAsPicked) {
 
 TEST(Refusal, KeysThatAreNoLettersDoNothingInEitherTurnState) {
     const Qt::Key others[] = {
-        Qt::Key_0,     Qt::Key_9,       Qt::Key_Space,  Qt::Key_Return,      Qt::Key_Escape,
+        Qt::Key_0,     Qt::Key_9,       Qt::Key_Slash,  Qt::Key_Return,      Qt::Key_Escape,
         Qt::Key_Minus, Qt::Key_Comma,   Qt::Key_Period, Qt::Key_BracketLeft, Qt::Key_At,
-        Qt::Key_F2,    Qt::Key_F3,      Qt::Key_F4,     Qt::Key_F9,          Qt::Key_F10,
+        Qt::Key_F2,    Qt::Key_F3,      Qt::Key_F4,     Qt::Key_F13,         Qt::Key_F10,
         Qt::Key_F11,   Qt::Key_F12,     Qt::Key_Left,   Qt::Key_Home,        Qt::Key_Backspace,
         Qt::Key_Shift, Qt::Key_Control, Qt::Key_Delete, Qt::Key_Insert};
     Game game;

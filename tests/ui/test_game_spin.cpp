@@ -114,8 +114,9 @@ TEST(Spin, EachSpinDrawsAfreshFromTheWheel) {
 TEST(Spin, TheFocusWaitsOnThePuzzleWhileSpinIsOffAndASecondSpaceDoesNothing) {
     // The money spin disables the focused Spin button. The focus used to move on to the
     // Solve button, so a second Space (pressed during "spin.wav") opened the solve box:
-    // it now goes to the puzzle box, where Space does nothing. The end of the turn
-    // brings it back to Spin, so that Space spins again.
+    // it now goes to the puzzle box, where Space does nothing while Spin is off. It stays
+    // there when the turn ends (a move of the game's own would cut off its speech), and
+    // Space spins from there, or from any control but a button that Space presses.
     {
         Game game(QStringLiteral("HELLO"));
         game.Start();
@@ -125,11 +126,18 @@ TEST(Spin, TheFocusWaitsOnThePuzzleWhileSpinIsOffAndASecondSpaceDoesNothing) {
         game.Key(Qt::Key_Space);
         EXPECT_THAT(game.Take(), IsEmpty());
         game.Letter('L');
-        EXPECT_TRUE(game.window().cmdSpin->hasFocus());
+        EXPECT_TRUE(game.window().txtPuzzle->hasFocus());
         game.Take();
         game.NextSpin(23);
         game.Key(Qt::Key_Space);
         EXPECT_EQ(game.Take().front(), "say \"Spinning the wheel.\"");
+        game.NextSpin(23);
+        game.KeyIn(game.window().txtMoney, Qt::Key_Space);
+        EXPECT_EQ(game.Take().front(), "say \"Spinning the wheel.\"");
+        game.KeyIn(game.window().cmdSolve, Qt::Key_Space);
+        EXPECT_EQ(game.Take().front(), "input \"Solve Puzzle\" \"Input your solution to the "
+                                       "puzzle. Be sure to include all punctuation symbols!\" "
+                                       "-> \"\"");
     }
 
     // Spinning ends for good once only vowels are hidden: the focus leaves the button
