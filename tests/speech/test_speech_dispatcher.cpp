@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 namespace quillow::testing {
@@ -277,6 +278,68 @@ TEST_F(SpeechServer, CancelDropsTheWaitingTextsAndCancelsThisClientOnly) {
     fallback->Cancel();
     ASSERT_TRUE(voice.WaitFor(2));
     EXPECT_EQ(voice.Get(), (Lines{"voice alone", "skip"}));
+}
+
+// Resident memory of this process, in kB.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST_F(SpeechServer, AFloodingServerIsDroppedForTheVoiceSaidOnceAndNeverFillsMemory) {
+    for (const auto& [kind, why] :
+         {std::pair{FakeSsipServer::Flood::Notices, "sends more than it is asked for"},
+          std::pair{FakeSsipServer::Flood::EndlessLine, "sends over-long lines"}}) {
+        TakeSpeechEvents();
+        FakeSsipServer server;
+        server.FloodAfterGreeting(kind);
+        UseAddress(server.Address());
+        ::testing::internal::CaptureStderr();
+        const long before = ResidentKb();
+        const auto heard = static_cast<std::ptrdiff_t>(voice.Get().size());
+        auto reader = Reader();
+        // Through several reconnections, each flooded again.
+        for (const char* text : {"one", "two", "three"}) {
+            Say(*reader, {text});
+            std::this_thread::sleep_for(Times.retry);
+        }
+        ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
+        EXPECT_LT(ResidentKb() - before, 32 * 1024) << why;
+        reader.reset();
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        const Lines byVoice = voice.Get();
+        EXPECT_EQ(Lines(byVoice.begin() + heard, byVoice.end()), Said({"one", "two", "three"}))
+            << why;
+        const Lines reported = Reported();
+        ASSERT_EQ(reported.size(), 1u) << why;
+        EXPECT_EQ(reported[0], std::string("Screen reader speech lost (the speech server ") + why +
+                                   "), speaking with the self-voicing voice");
+        EXPECT_EQ(stderrText, "quillow: " + reported[0] + "\n");
+    }
+}
+
+TEST_F(SpeechServer, RefusedTextsAreSpokenByTheVoiceAndSaidOncePerConnection) {
+    TakeSpeechEvents();
+    FakeSsipServer server;
+    server.RefuseTexts(500);
+    UseAddress(server.Address());
+    ::testing::internal::CaptureStderr();
+    auto reader = Reader();
+    Say(*reader, {"one", "two"});
+    ASSERT_TRUE(voice.WaitFor(2));
+    ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
+    reader.reset();
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(server.Events().back(), "refused");
+    EXPECT_EQ(voice.Get(), Said({"one", "two"}));
+    const std::string refused =
+        "The speech server refused texts (500), speaking them with the self-voicing voice";
+    EXPECT_EQ(Reported(), Lines{refused});
+    EXPECT_EQ(stderrText, "quillow: " + refused + "\n");
 }
 
 // The speech class with the real screen-reader engine and the voice double.
