@@ -7,6 +7,7 @@
 
 #include "ui/PuzzleBox.h"
 #include "ui/QtToolkit.h"
+#include "ui/SettingsFile.h"
 #include "ui/Twips.h"
 #include "ui/View.h"
 #include "ui/frmSplash.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,8 +26,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -115,6 +123,56 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     // The zoom keys say nothing and change nothing in the game.
     EXPECT_THAT(game.Take(), ::testing::IsEmpty());
     EXPECT_EQ(game.state(), (Game::State{"$0", "", "_____ _____", true, false, 0}));
+}
+
+// The settings path may lead anywhere: to a device, a pipe or a folder it is never opened
+// (a pipe would hang the start), written or replaced, and the game plays with its
+// defaults; to a regular file, as a dotfile manager's link does, it is used as ever.
+TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUsed) {
+    const QString conf = SettingsFile::Path();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(conf).path()));
+    QTemporaryDir nodes;
+    const auto at = [&](const char* name) { return (nodes.path() + u'/' + name).toStdString(); };
+    std::vector<std::string> targets;
+    // A character device like the null device, where one can be made (as root).
+    if (mknod(at("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
+        targets.push_back(at("device"));
+    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(at("folder").c_str(), 0700), 0);
+    targets.insert(targets.end(), {at("pipe"), at("folder"), at("regular")});
+    QFile regular(QString::fromStdString(at("regular")));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
+    regular.write("[View]\nZoom=2\n");
+    regular.close();
+
+    ::testing::internal::CaptureStderr();
+    for (const std::string& target : targets) {
+        QFile::remove(conf);
+        ASSERT_EQ(symlink(target.c_str(), QFile::encodeName(conf).constData()), 0);
+        struct stat before {
+        }, after{}, link{};
+        ASSERT_EQ(stat(target.c_str(), &before), 0);
+        {
+            Game game;
+            game.Start();
+            game.Key(Qt::Key_Plus, Qt::ControlModifier);
+            EXPECT_EQ(view::ZoomSteps(), target == at("regular") ? 3 : 0) << target;
+        }
+        ASSERT_EQ(stat(target.c_str(), &after), 0) << target;
+        ASSERT_EQ(lstat(QFile::encodeName(conf).constData(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode)) << target;
+        EXPECT_EQ(after.st_mode, before.st_mode) << target;
+        if (target != at("regular")) { // a saved file is a new one, the node the same
+            EXPECT_EQ(after.st_ino, before.st_ino) << target;
+            EXPECT_EQ(after.st_rdev, before.st_rdev) << target;
+        }
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    QFile::remove(conf);
+    ASSERT_TRUE(regular.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(regular.readAll().contains("Zoom=3"));
+    const QString warning = QStringLiteral("quillow: settings are not read or saved: ");
+    EXPECT_EQ(QString::fromStdString(said).count(warning), 1) << said;
 }
 
 TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
