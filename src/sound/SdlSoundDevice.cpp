@@ -1,5 +1,7 @@
 #include "sound/SdlSoundDevice.h"
 
+#include "game/Warn.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,9 @@ namespace {
 
 using std::chrono::duration;
 using std::chrono::duration_cast;
+
+// Five minutes of CD-quality stereo fit; the game's own sounds are a few seconds long.
+constexpr qint64 MostWaveBytes = 64 << 20;
 
 SDL_AudioSpec DeviceFormat() {
     SDL_AudioSpec audio{};
@@ -53,45 +58,50 @@ std::vector<std::int16_t> DefaultBeep() {
     return out;
 }
 
-// How long a wave file would play, in seconds, from its header alone (without reading
-// its samples); negative when the header cannot be read, which leaves the verdict to the
-// decoder. The length of the data is taken as no more than the file holds.
-double HeaderSeconds(const QString& path) {
+// Why a wave file is not a sound the game plays, from its header alone (nothing of its
+// samples is read or allocated for it), or empty when it is: a rate from 8 to 192 kHz,
+// 1 to 8 channels, no longer than `longest` seconds and no more than MostWaveBytes of
+// samples. The length of the data is taken as no more than the file holds.
+QString WaveProblem(const QString& path, double longest) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return QStringLiteral("cannot be opened");
     const qint64 fileSize = file.size();
     auto u16 = [](const char* p) {
         return std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8;
     };
     auto u32 = [&](const char* p) { return u16(p) | u16(p + 2) << 16; };
+    const QString notAWave = QStringLiteral("not a wave file");
 
     char riff[12];
     if (file.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return -1;
+        return notAWave;
     char fmt[20] = {};
     bool haveFormat = false;
     // Walk the chunks to the samples; a file of thousands of chunks is not a sound.
     for (int chunks = 0; chunks < 1000; ++chunks) {
         char head[8];
         if (file.read(head, 8) != 8)
-            return -1;
+            return notAWave;
         const qint64 size = u32(head + 4);
         if (std::memcmp(head, "fmt ", 4) == 0) {
             const qint64 got = file.read(fmt, std::min<qint64>(size, sizeof fmt));
             haveFormat = got >= 16;
             if (!file.seek(file.pos() - got + size + (size & 1)))
-                return -1;
+                return notAWave;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat)
-                return -1;
+                return notAWave;
             const qint64 bytes = std::min(size, std::max<qint64>(fileSize - file.pos(), 0));
             const std::uint32_t tag = u16(fmt);
+            const std::uint32_t channels = u16(fmt + 2);
             const std::uint32_t rate = u32(fmt + 4);
             const std::uint32_t blockAlign = std::max<std::uint32_t>(u16(fmt + 12), 1);
-            if (rate == 0)
-                return -1;
+            if (rate < 8000 || rate > 192000)
+                return QStringLiteral("a rate of %1 Hz (8 to 192 kHz plays)").arg(rate);
+            if (channels < 1 || channels > 8)
+                return QStringLiteral("%1 channels (1 to 8 play)").arg(channels);
             double frames = double(bytes / blockAlign);
             if (tag == 2 || tag == 0x11) {
                 // Compressed blocks of samplesPerBlock frames each (4 bits a sample).
@@ -99,12 +109,16 @@ double HeaderSeconds(const QString& path) {
                 frames = perBlock ? double((bytes + blockAlign - 1) / blockAlign) * perBlock
                                   : double(bytes) * 2;
             }
-            return frames / rate;
+            if (frames / rate > longest)
+                return QStringLiteral("plays longer than %1 minutes").arg(int(longest / 60));
+            if (bytes > MostWaveBytes)
+                return QStringLiteral("more than %1 MiB of samples").arg(MostWaveBytes >> 20);
+            return {};
         } else if (!file.seek(file.pos() + size + (size & 1))) {
-            return -1;
+            return notAWave;
         }
     }
-    return -1;
+    return notAWave;
 }
 
 // Decodes a wave file into the device's format; null when it cannot be read or decoded.
@@ -202,7 +216,7 @@ void SdlSoundDevice::OpenDevice() {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qWarning("Quillow: no sound (%s); the game goes on silently", SDL_GetError());
+        qWarning("quillow: no sound (%s); the game goes on silently", SDL_GetError());
         noDevice_ = true;
         return;
     }
@@ -213,7 +227,7 @@ void SdlSoundDevice::OpenDevice() {
     // No changes allowed: SDL converts to the hardware's format itself if it must.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        qWarning("Quillow: no sound device (%s); the game goes on silently", SDL_GetError());
+        qWarning("quillow: no sound device (%s); the game goes on silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         noDevice_ = true;
         return;
@@ -293,19 +307,20 @@ std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Load(const QStrin
     if (auto found = cache_.constFind(key); found != cache_.constEnd())
         return *found;
     std::shared_ptr<const Samples> sound;
-    // A sound longer than any the game needs is not converted: that would cost memory
+    // Only a sound the game could need is decoded: a wild rate or length would cost memory
     // and time out of all proportion (a long file of 8 kHz samples grows 11-fold).
-    if (HeaderSeconds(key) > LongestSoundSeconds) {
-        qWarning("Quillow: %s plays longer than %d minutes; the default sound plays instead",
-                 qUtf8Printable(key), int(LongestSoundSeconds / 60));
+    if (const QString problem = WaveProblem(key, LongestSoundSeconds); !problem.isEmpty()) {
+        qWarning("quillow: cannot play %s (%s); the default sound plays instead",
+                 qUtf8Printable(Printable(key)), qUtf8Printable(problem));
         sound = defaultSound_;
     } else {
         try {
             sound = Decode(key);
             if (!sound)
-                qWarning("Quillow: cannot play %s: %s", qUtf8Printable(key), SDL_GetError());
+                qWarning("quillow: cannot play %s; the default sound plays instead",
+                         qUtf8Printable(Printable(key)));
         } catch (const std::bad_alloc&) {
-            qWarning("Quillow: not enough memory to play %s", qUtf8Printable(key));
+            qWarning("quillow: not enough memory to play %s", qUtf8Printable(Printable(key)));
         }
         if (!sound)
             sound = defaultSound_;
@@ -319,7 +334,7 @@ void SdlSoundDevice::Play(const QString& fileName, int flags) {
     try {
         PlayOrThrow(fileName, flags);
     } catch (const std::exception& e) {
-        qWarning("Quillow: cannot play %s: %s", qUtf8Printable(fileName), e.what());
+        qWarning("quillow: cannot play %s: %s", qUtf8Printable(Printable(fileName)), e.what());
     }
 }
 
