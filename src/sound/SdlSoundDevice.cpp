@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,10 @@ SdlSoundDevice::Clock::duration Length(std::size_t frames) {
     return duration_cast<SdlSoundDevice::Clock::duration>(
         duration<double>(double(frames) / SdlSoundDevice::Frequency));
 }
+
+// The audio library prints its complaints to the terminal, several lines when SDL tries
+// a machine without a sound card; the game says so itself, in one line.
+void QuietAudioErrors(const char*, int, const char*, int, const char*, ...) {}
 
 // Played instead of a file that is missing or cannot be decoded, so the player still hears
 // that something happened: a soft two-tone beep of 150 ms, high then low.
@@ -214,6 +219,7 @@ void SdlSoundDevice::OpenDevice() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
+        snd_lib_error_set_handler(QuietAudioErrors);
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         qWarning("quillow: no sound (%s); the game goes on silently", SDL_GetError());

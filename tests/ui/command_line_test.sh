@@ -48,5 +48,12 @@ for args in "--frobnicate" "--help --frobnicate" "puzzles.qlz" "-x"; do
     grep -qF -- "'$last'" "$work/err" || fail "'$args': the error does not name '$last': $err"
 done
 
+# An answer that cannot be written is not a success; an escape sequence is shown, not run.
+for opt in --help --version; do
+    timeout 10 "$program" "$opt" >/dev/full 2>/dev/null && fail "$opt >/dev/full: exit status 0"
+done
+run $'--\e[2Jclear'
+grep -qF -- "'--\x1b[2Jclear'" "$work/err" || fail "the escape sequence was not shown escaped: $err"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "--help, --version and bad options answered as they should"
