@@ -68,33 +68,6 @@ void FakeSsipServer::ComeBack() {
     comeBack_ = true;
 }
 
-void FakeSsipServer::RefuseTexts(int code) {
-    std::lock_guard lock(mutex_);
-    refuseCode_ = code;
-}
-
-void FakeSsipServer::FloodAfterGreeting(Flood kind) {
-    std::lock_guard lock(mutex_);
-    flood_ = kind;
-}
-
-// Sends until the client hangs up or the server is stopped.
-void FakeSsipServer::FloodClient(int client, Flood kind) {
-    std::string chunk;
-    while (chunk.size() < 64 * 1024)
-        chunk += kind == Flood::Notices ? "700-42\r\n700-7\r\n700 END\r\n" : "xxxxxxxxxxxxxxxx";
-    for (;;) {
-        pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {client, POLLOUT, 0}};
-        if (poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents != 0 || (fds[1].revents & (POLLERR | POLLHUP)) != 0)
-            return;
-        if (send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-            errno != EAGAIN && errno != EWOULDBLOCK)
-            return;
-    }
-}
-
 void FakeSsipServer::HangUpAfterSpeak(int n) {
     std::lock_guard lock(mutex_);
     hangUpAfter_ = n;
@@ -221,30 +194,27 @@ void FakeSsipServer::ServeClient(int client) {
             } else if (StartsWith(upper, "SET SELF PRIORITY ")) {
                 Record("priority " + line.substr(18));
                 Send(client, "202 OK PRIORITY SET\r\n", delay);
-                Flood kind;
-                {
-                    std::lock_guard lock(mutex_);
-                    kind = flood_;
-                }
-                if (kind != Flood::None) {
-                    FloodClient(client, kind); // until the client gives up on us
-                    close(client);
-                    return;
+                if (mode_ == Mode::FloodNotices || mode_ == Mode::FloodEndlessLine) {
+                    std::string flood(64 * 1024, 'x');
+                    for (std::size_t i = 0; mode_ == Mode::FloodNotices && i < flood.size(); i += 8)
+                        flood.replace(i, 8, "700 X\r\n");
+                    pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {client, POLLOUT, 0}};
+                    // Until the client hangs up or the server is stopped.
+                    while (poll(fds, 2, -1) > 0 && fds[0].revents == 0 &&
+                           (fds[1].revents & (POLLERR | POLLHUP)) == 0 &&
+                           (send(client, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >
+                                0 ||
+                            errno == EAGAIN)) {
+                    }
+                    break;
                 }
             } else if (StartsWith(upper, "CANCEL ")) {
                 Record("cancel " + line.substr(7));
                 Send(client, "210 OK CANCELED\r\n", delay);
+            } else if (upper == "SPEAK" && mode_ == Mode::Refuse) {
+                Record("refused");
+                Send(client, "500 ERR NOT TAKEN\r\n", delay);
             } else if (upper == "SPEAK") {
-                int refuse = 0;
-                {
-                    std::lock_guard lock(mutex_);
-                    refuse = refuseCode_;
-                }
-                if (refuse != 0) {
-                    Record("refused");
-                    Send(client, std::to_string(refuse) + " ERR NOT TAKEN\r\n", delay);
-                    continue;
-                }
                 receiving = true;
                 data.clear();
                 Send(client, "230 OK RECEIVING DATA\r\n", delay);

@@ -5,7 +5,7 @@
 //   priority <name>    SET SELF PRIORITY
 //   cancel <whom>      CANCEL
 //   speak <text>       a complete SPEAK message (data lines joined by "\n", dots unescaped)
-//   refused            a SPEAK answered with an error (RefuseTexts)
+//   refused            a SPEAK refused (Mode::Refuse)
 //   command <line>     anything else (answered 200 OK)
 
 #include <chrono>
@@ -22,6 +22,11 @@ public:
     enum class Mode {
         Answer, // a well-behaved server
         Silent, // accepts and reads, never answers
+        Refuse, // answers every SPEAK with 500
+        // Once the greeting is answered, sends without end and reads no more: event notices,
+        // or one line that never ends.
+        FloodNotices,
+        FloodEndlessLine,
     };
 
     explicit FakeSsipServer(Mode mode = Mode::Answer);
@@ -40,12 +45,6 @@ public:
     void DelayAnswers(std::chrono::milliseconds delay);
     // A server that hung up listens again on the same socket, answering as at first.
     void ComeBack();
-    // Answers every SPEAK with this error code from now on (0: takes texts again).
-    void RefuseTexts(int code);
-    // Once the greeting is answered, sends without end and reads no more: event notices,
-    // or one line that never ends.
-    enum class Flood { None, Notices, EndlessLine };
-    void FloodAfterGreeting(Flood kind);
 
     std::vector<std::string> Events();
     // Waits until at least n events have been recorded, for `limit` at most.
@@ -55,7 +54,6 @@ private:
     void Listen();
     void Serve();
     void ServeClient(int client);
-    void FloodClient(int client, Flood kind);
     void Record(std::string event);
 
     Mode mode_;
@@ -70,8 +68,6 @@ private:
     int silentAfter_ = 0;
     int speaks_ = 0;
     bool comeBack_ = false;
-    int refuseCode_ = 0;
-    Flood flood_ = Flood::None;
     std::chrono::milliseconds delay_{0};
     std::thread thread_;
 };

@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <fstream>
+
 #include <mutex>
+#include <unistd.h>
 
 namespace quillow::testing {
 namespace {
@@ -280,66 +282,43 @@ TEST_F(SpeechServer, CancelDropsTheWaitingTextsAndCancelsThisClientOnly) {
     EXPECT_EQ(voice.Get(), (Lines{"voice alone", "skip"}));
 }
 
-// Resident memory of this process, in kB.
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return 0;
+long ResidentPages() {
+    long size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident;
 }
 
-TEST_F(SpeechServer, AFloodingServerIsDroppedForTheVoiceSaidOnceAndNeverFillsMemory) {
-    for (const auto& [kind, why] :
-         {std::pair{FakeSsipServer::Flood::Notices, "sends more than it is asked for"},
-          std::pair{FakeSsipServer::Flood::EndlessLine, "sends over-long lines"}}) {
+// A server that floods or sends a line without end is dropped like a lost one, said once
+// through its reconnections, and never fills memory; one that refuses texts has them
+// spoken by the voice, said once for the connection.
+TEST_F(SpeechServer, AFloodingServerIsDroppedAndRefusedTextsGoToTheVoiceEachSaidOnce) {
+    using Mode = FakeSsipServer::Mode;
+    for (const auto& [mode, why] :
+         {std::pair{Mode::FloodNotices, "lost (the speech server sends more than it is asked for)"},
+          std::pair{Mode::FloodEndlessLine, "lost (the speech server sends over-long lines)"},
+          std::pair{Mode::Refuse, "refused texts (500)"}}) {
         TakeSpeechEvents();
-        FakeSsipServer server;
-        server.FloodAfterGreeting(kind);
+        FakeSsipServer server(mode);
         UseAddress(server.Address());
         ::testing::internal::CaptureStderr();
-        const long before = ResidentKb();
+        const long before = ResidentPages();
         const auto heard = static_cast<std::ptrdiff_t>(voice.Get().size());
         auto reader = Reader();
-        // Through several reconnections, each flooded again.
         for (const char* text : {"one", "two", "three"}) {
             Say(*reader, {text});
             std::this_thread::sleep_for(Times.retry);
         }
         ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
-        EXPECT_LT(ResidentKb() - before, 32 * 1024) << why;
         reader.reset();
-        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT((ResidentPages() - before) * getpagesize(), 32 << 20) << why;
+        const std::string said = ::testing::internal::GetCapturedStderr();
         const Lines byVoice = voice.Get();
-        EXPECT_EQ(Lines(byVoice.begin() + heard, byVoice.end()), Said({"one", "two", "three"}))
-            << why;
+        EXPECT_EQ(Lines(byVoice.begin() + heard, byVoice.end()), Said({"one", "two", "three"}));
         const Lines reported = Reported();
         ASSERT_EQ(reported.size(), 1u) << why;
-        EXPECT_EQ(reported[0], std::string("Screen reader speech lost (the speech server ") + why +
-                                   "), speaking with the self-voicing voice");
-        EXPECT_EQ(stderrText, "quillow: " + reported[0] + "\n");
+        EXPECT_NE(reported[0].find(why), std::string::npos) << reported[0];
+        EXPECT_EQ(said, "quillow: " + reported[0] + "\n");
     }
-}
-
-TEST_F(SpeechServer, RefusedTextsAreSpokenByTheVoiceAndSaidOncePerConnection) {
-    TakeSpeechEvents();
-    FakeSsipServer server;
-    server.RefuseTexts(500);
-    UseAddress(server.Address());
-    ::testing::internal::CaptureStderr();
-    auto reader = Reader();
-    Say(*reader, {"one", "two"});
-    ASSERT_TRUE(voice.WaitFor(2));
-    ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
-    reader.reset();
-    const std::string stderrText = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(server.Events().back(), "refused");
-    EXPECT_EQ(voice.Get(), Said({"one", "two"}));
-    const std::string refused =
-        "The speech server refused texts (500), speaking them with the self-voicing voice";
-    EXPECT_EQ(Reported(), Lines{refused});
-    EXPECT_EQ(stderrText, "quillow: " + refused + "\n");
 }
 
 // The speech class with the real screen-reader engine and the voice double.

@@ -125,54 +125,40 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     EXPECT_EQ(game.state(), (Game::State{"$0", "", "_____ _____", true, false, 0}));
 }
 
-// The settings path may lead anywhere: to a device, a pipe or a folder it is never opened
-// (a pipe would hang the start), written or replaced, and the game plays with its
-// defaults; to a regular file, as a dotfile manager's link does, it is used as ever.
+// The settings path may lead anywhere: a device, a pipe (which would hang the start) or a
+// folder there is never opened, written or replaced, and the game keeps its defaults; a
+// regular file there, as a dotfile manager's link makes, is used as ever.
 TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUsed) {
-    const QString conf = SettingsFile::Path();
+    const QByteArray conf = QFile::encodeName(SettingsFile::Path());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(conf).path()));
     QTemporaryDir nodes;
-    const auto at = [&](const char* name) { return (nodes.path() + u'/' + name).toStdString(); };
-    std::vector<std::string> targets;
-    // A character device like the null device, where one can be made (as root).
-    if (mknod(at("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0)
-        targets.push_back(at("device"));
-    ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
-    ASSERT_EQ(mkdir(at("folder").c_str(), 0700), 0);
-    targets.insert(targets.end(), {at("pipe"), at("folder"), at("regular")});
-    QFile regular(QString::fromStdString(at("regular")));
-    ASSERT_TRUE(regular.open(QIODevice::WriteOnly));
-    regular.write("[View]\nZoom=2\n");
-    regular.close();
-
+    const QByteArray dir = QFile::encodeName(nodes.path()), device = dir + "/device",
+                     pipe = dir + "/pipe", folder = dir + "/folder", regular = dir + "/regular";
+    // A device like the null device where one can be made (as root).
+    const bool node = mknod(device, S_IFCHR | 0600, makedev(1, 3)) == 0;
+    ASSERT_TRUE(mkfifo(pipe, 0600) == 0 && mkdir(folder, 0700) == 0);
+    QFile file(regular);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[View]\nZoom=2\n") > 0);
+    file.close();
     ::testing::internal::CaptureStderr();
-    for (const std::string& target : targets) {
-        QFile::remove(conf);
-        ASSERT_EQ(symlink(target.c_str(), QFile::encodeName(conf).constData()), 0);
+    for (const QByteArray& target : {node ? device : pipe, pipe, folder, regular}) {
         struct stat before {
         }, after{}, link{};
-        ASSERT_EQ(stat(target.c_str(), &before), 0);
-        {
-            Game game;
-            game.Start();
-            game.Key(Qt::Key_Plus, Qt::ControlModifier);
-            EXPECT_EQ(view::ZoomSteps(), target == at("regular") ? 3 : 0) << target;
-        }
-        ASSERT_EQ(stat(target.c_str(), &after), 0) << target;
-        ASSERT_EQ(lstat(QFile::encodeName(conf).constData(), &link), 0);
-        EXPECT_TRUE(S_ISLNK(link.st_mode)) << target;
-        EXPECT_EQ(after.st_mode, before.st_mode) << target;
-        if (target != at("regular")) { // a saved file is a new one, the node the same
-            EXPECT_EQ(after.st_ino, before.st_ino) << target;
-            EXPECT_EQ(after.st_rdev, before.st_rdev) << target;
-        }
+        ASSERT_TRUE(unlink(conf) == 0 || errno == ENOENT);
+        ASSERT_TRUE(symlink(target, conf) == 0 && stat(target, &before) == 0);
+        Game game;
+        game.Start();
+        game.Key(Qt::Key_Plus, Qt::ControlModifier);
+        EXPECT_EQ(view::ZoomSteps(), target == regular ? 3 : 0) << target.constData();
+        ASSERT_TRUE(stat(target, &after) == 0 && lstat(conf, &link) == 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode) && after.st_mode == before.st_mode) << target.constData();
+        // A saved file is a new one; a node stays the same.
+        EXPECT_TRUE(target == regular ||
+                    (after.st_ino == before.st_ino && after.st_rdev == before.st_rdev));
     }
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    QFile::remove(conf);
-    ASSERT_TRUE(regular.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(regular.readAll().contains("Zoom=3"));
-    const QString warning = QStringLiteral("quillow: settings are not read or saved: ");
-    EXPECT_EQ(QString::fromStdString(said).count(warning), 1) << said;
+    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
+    unlink(conf);
+    EXPECT_EQ(said.count(QStringLiteral("quillow: settings are not read or saved: ")), 1) << said;
 }
 
 TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {

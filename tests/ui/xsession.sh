@@ -12,11 +12,10 @@ display_pid="" game=""
 
 start_xsession() {
     local display=""
-    # The helper keeps the display while its input stays open: a coprocess holds it.
+    # The display is ours while the helper's input stays open: a coprocess holds it.
     coproc XDISPLAY { exec "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh" "$work"; }
     display_pid=$XDISPLAY_PID
-    read -r -u "${XDISPLAY[0]}" display || true
-    [ -n "$display" ] || { echo "no display to play on"; return 1; }
+    read -r -u "${XDISPLAY[0]}" display || { echo "no display to play on"; return 1; }
     export DISPLAY=$display QT_QPA_PLATFORM=xcb
     # No sound card, speech server or session bus here: keep the game from looking for
     # them (a session bus started on demand would outlive the script).
@@ -29,11 +28,7 @@ start_xsession() {
 }
 
 stop_xsession() {
-    if [ -n "$display_pid" ]; then
-        kill "$display_pid" 2>/dev/null || true
-        wait "$display_pid" 2>/dev/null || true
-    fi
-    display_pid=""
+    [ -z "$display_pid" ] || { kill "$display_pid" 2>/dev/null; wait "$display_pid" 2>/dev/null; } || true
 }
 
 cleanup_xsession() {
