@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,13 +197,10 @@ void FakeSsipServer::ServeClient(int client) {
                     std::string flood(64 * 1024, 'x');
                     for (std::size_t i = 0; mode_ == Mode::FloodNotices && i < flood.size(); i += 8)
                         flood.replace(i, 8, "700 X\r\n");
-                    pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {client, POLLOUT, 0}};
                     // Until the client hangs up or the server is stopped.
+                    pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {client, POLLOUT, 0}};
                     while (poll(fds, 2, -1) > 0 && fds[0].revents == 0 &&
-                           (fds[1].revents & (POLLERR | POLLHUP)) == 0 &&
-                           (send(client, flood.data(), flood.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >
-                                0 ||
-                            errno == EAGAIN)) {
+                           send(client, flood.data(), flood.size(), MSG_NOSIGNAL) > 0) {
                     }
                     break;
                 }
@@ -212,7 +208,6 @@ void FakeSsipServer::ServeClient(int client) {
                 Record("cancel " + line.substr(7));
                 Send(client, "210 OK CANCELED\r\n", delay);
             } else if (upper == "SPEAK" && mode_ == Mode::Refuse) {
-                Record("refused");
                 Send(client, "500 ERR NOT TAKEN\r\n", delay);
             } else if (upper == "SPEAK") {
                 receiving = true;

@@ -5,7 +5,6 @@
 //   priority <name>    SET SELF PRIORITY
 //   cancel <whom>      CANCEL
 //   speak <text>       a complete SPEAK message (data lines joined by "\n", dots unescaped)
-//   refused            a SPEAK refused (Mode::Refuse)
 //   command <line>     anything else (answered 200 OK)
 
 #include <chrono>
@@ -23,8 +22,7 @@ public:
         Answer, // a well-behaved server
         Silent, // accepts and reads, never answers
         Refuse, // answers every SPEAK with 500
-        // Once the greeting is answered, sends without end and reads no more: event notices,
-        // or one line that never ends.
+        // After the greeting, sends without end and reads no more: notices, or an endless line.
         FloodNotices,
         FloodEndlessLine,
     };

@@ -282,15 +282,8 @@ TEST_F(SpeechServer, CancelDropsTheWaitingTextsAndCancelsThisClientOnly) {
     EXPECT_EQ(voice.Get(), (Lines{"voice alone", "skip"}));
 }
 
-long ResidentPages() {
-    long size = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> size >> resident;
-    return resident;
-}
-
-// A server that floods or sends a line without end is dropped like a lost one, said once
-// through its reconnections, and never fills memory; one that refuses texts has them
-// spoken by the voice, said once for the connection.
+// A server that floods is dropped like a lost one, said once through its reconnections,
+// and never fills memory; texts a server refuses are spoken by the voice, said once.
 TEST_F(SpeechServer, AFloodingServerIsDroppedAndRefusedTextsGoToTheVoiceEachSaidOnce) {
     using Mode = FakeSsipServer::Mode;
     for (const auto& [mode, why] :
@@ -301,7 +294,8 @@ TEST_F(SpeechServer, AFloodingServerIsDroppedAndRefusedTextsGoToTheVoiceEachSaid
         FakeSsipServer server(mode);
         UseAddress(server.Address());
         ::testing::internal::CaptureStderr();
-        const long before = ResidentPages();
+        long size = 0, before = 0, after = 0;
+        std::ifstream("/proc/self/statm") >> size >> before;
         const auto heard = static_cast<std::ptrdiff_t>(voice.Get().size());
         auto reader = Reader();
         for (const char* text : {"one", "two", "three"}) {
@@ -310,7 +304,8 @@ TEST_F(SpeechServer, AFloodingServerIsDroppedAndRefusedTextsGoToTheVoiceEachSaid
         }
         ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
         reader.reset();
-        EXPECT_LT((ResidentPages() - before) * getpagesize(), 32 << 20) << why;
+        std::ifstream("/proc/self/statm") >> size >> after;
+        EXPECT_LT(after - before, 8192) << why; // pages: 32 MiB
         const std::string said = ::testing::internal::GetCapturedStderr();
         const Lines byVoice = voice.Get();
         EXPECT_EQ(Lines(byVoice.begin() + heard, byVoice.end()), Said({"one", "two", "three"}));

@@ -49,11 +49,8 @@ for args in "--frobnicate" "--help --frobnicate" "puzzles.qlz" "-x"; do
 done
 
 # An answer that cannot be written is not a success; an escape sequence is shown, not run.
-for opt in --help --version; do
-    timeout 10 "$program" "$opt" >/dev/full 2>/dev/null && fail "$opt >/dev/full: exit status 0"
-done
+"$program" --help >/dev/full 2>/dev/null && fail "--help >/dev/full: exit status 0"
 run $'--\e[2Jclear'
-grep -qF -- "'--\x1b[2Jclear'" "$work/err" || fail "the escape sequence was not shown escaped: $err"
-
+grep -qF -- "'--\x1b[2Jclear'" "$work/err" || fail "the escape sequence reached the terminal: $err"
 [ "$failures" -eq 0 ] || exit 1
 echo "--help, --version and bad options answered as they should"

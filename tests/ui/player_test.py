@@ -424,11 +424,9 @@ def screenshot():
 
 
 def start_display(work, size="1024x768"):
-    """A display of our own with openbox on it, from xdisplay.sh: the helper (stop it when
-    done) and the display's name."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    helper = subprocess.Popen([here + "/xdisplay.sh", work, size], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True)
+    """A display of our own with openbox on it (xdisplay.sh): the helper, and the name."""
+    helper = subprocess.Popen([os.path.dirname(os.path.abspath(__file__)) + "/xdisplay.sh", work,
+                               size], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     display = helper.stdout.readline().strip()
     if not display:
         raise Failure("no display to play on")

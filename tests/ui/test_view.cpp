@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,10 +25,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -125,25 +124,18 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     EXPECT_EQ(game.state(), (Game::State{"$0", "", "_____ _____", true, false, 0}));
 }
 
-// The settings path may lead anywhere: a device, a pipe (which would hang the start) or a
-// folder there is never opened, written or replaced, and the game keeps its defaults; a
-// regular file there, as a dotfile manager's link makes, is used as ever.
+// A device, a pipe (which would hang the start) or a folder at the settings path is never
+// opened, written or replaced; a regular file there, as a dotfile link makes, is used.
 TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUsed) {
     const QByteArray conf = QFile::encodeName(SettingsFile::Path());
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(conf).path()));
-    QTemporaryDir nodes;
-    const QByteArray dir = QFile::encodeName(nodes.path()), device = dir + "/device",
+    const QByteArray dir = conf.left(conf.lastIndexOf('/')), device = dir + "/device",
                      pipe = dir + "/pipe", folder = dir + "/folder", regular = dir + "/regular";
-    // A device like the null device where one can be made (as root).
-    const bool node = mknod(device, S_IFCHR | 0600, makedev(1, 3)) == 0;
-    ASSERT_TRUE(mkfifo(pipe, 0600) == 0 && mkdir(folder, 0700) == 0);
-    QFile file(regular);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[View]\nZoom=2\n") > 0);
-    file.close();
+    ASSERT_TRUE(QDir().mkpath(dir) && mkfifo(pipe, 0600) == 0 && mkdir(folder, 0700) == 0);
+    const bool node = mknod(device, S_IFCHR | 0600, makedev(1, 3)) == 0; // as root: like null
+    std::ofstream(regular.constData()) << "[View]\nZoom=2\n";
     ::testing::internal::CaptureStderr();
     for (const QByteArray& target : {node ? device : pipe, pipe, folder, regular}) {
-        struct stat before {
-        }, after{}, link{};
+        struct stat before = {}, after = {}, link = {};
         ASSERT_TRUE(unlink(conf) == 0 || errno == ENOENT);
         ASSERT_TRUE(symlink(target, conf) == 0 && stat(target, &before) == 0);
         Game game;

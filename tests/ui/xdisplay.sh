@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# The one way a test here takes a display: Xvfb on a number no other display holds
-# (-displayfd: the server takes the first free one itself, atomically) that never resets
-# (-noreset: else the last client leaving, such as a probe, resets it and silently drops
-# a window manager connecting meanwhile), managed by openbox, retried on it alone.
-#   xdisplay.sh FOLDER [WIDTHxHEIGHT]
+# The one way a test takes a display: Xvfb on a free number it takes itself (-displayfd),
+# never reset (else a probe leaving last resets it, silently dropping a window manager
+# connecting meanwhile), with openbox retried on it alone. Usage: xdisplay.sh FOLDER [WxH]
 # Prints ":N" once managed, then keeps both until its input closes or it is ended.
 set -u
 xvfb="" wm="" n=""

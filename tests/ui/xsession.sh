@@ -1,6 +1,6 @@
 # Sourced by the scripts that play the real program in a real window: starts a display of
-# our own with a window manager on it (xdisplay.sh, as every test here does), and keeps
-# the game away from the machine's sound card, speech server and session bus.
+# our own (Xvfb on a free number) and a window manager on it, and keeps the game away
+# from the machine's sound card, speech server and session bus.
 #
 #   work=...  (a temporary folder)
 #   source xsession.sh; start_xsession || exit 1
@@ -11,12 +11,11 @@
 display_pid="" game=""
 
 start_xsession() {
-    local display=""
     # The display is ours while the helper's input stays open: a coprocess holds it.
     coproc XDISPLAY { exec "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh" "$work"; }
     display_pid=$XDISPLAY_PID
-    read -r -u "${XDISPLAY[0]}" display || { echo "no display to play on"; return 1; }
-    export DISPLAY=$display QT_QPA_PLATFORM=xcb
+    read -r -u "${XDISPLAY[0]}" DISPLAY || { echo "no display to play on"; return 1; }
+    export DISPLAY QT_QPA_PLATFORM=xcb
     # No sound card, speech server or session bus here: keep the game from looking for
     # them (a session bus started on demand would outlive the script).
     export SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS="unix_socket:$work/no-speech-server"
