@@ -183,6 +183,8 @@ SdlSoundDevice::SdlSoundDevice(QString programFolder)
       defaultSound_(std::make_shared<const Samples>(DefaultBeep())) {}
 
 SdlSoundDevice::~SdlSoundDevice() {
+    if (decoder_.joinable())
+        decoder_.join();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -312,40 +314,81 @@ std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Load(const QStrin
     const QString key = file.absoluteFilePath();
     if (auto found = cache_.constFind(key); found != cache_.constEnd())
         return *found;
+    const std::shared_ptr<const Samples> sound = Decoded(key);
+    cache_.insert(key, sound);
+    return sound;
+}
+
+// The file's samples, or the default sound (with one warning) when it cannot be played.
+// Touches nothing of the device: it may run on any thread.
+std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Decoded(const QString& path) {
     std::shared_ptr<const Samples> sound;
     // Only a sound the game could need is decoded: a wild rate or length would cost memory
     // and time out of all proportion (a long file of 8 kHz samples grows 11-fold).
-    if (const QString problem = WaveProblem(key, LongestSoundSeconds); !problem.isEmpty()) {
+    if (const QString problem = WaveProblem(path, LongestSoundSeconds); !problem.isEmpty()) {
         qWarning("quillow: cannot play %s (%s); the default sound plays instead",
-                 qUtf8Printable(Printable(key)), qUtf8Printable(problem));
+                 qUtf8Printable(Printable(path)), qUtf8Printable(problem));
         sound = defaultSound_;
     } else {
         try {
-            sound = Decode(key);
+            sound = Decode(path);
             if (!sound)
                 qWarning("quillow: cannot play %s; the default sound plays instead",
-                         qUtf8Printable(Printable(key)));
+                         qUtf8Printable(Printable(path)));
         } catch (const std::bad_alloc&) {
-            qWarning("quillow: not enough memory to play %s", qUtf8Printable(Printable(key)));
+            qWarning("quillow: not enough memory to play %s", qUtf8Printable(Printable(path)));
         }
         if (!sound)
             sound = defaultSound_;
     }
-    cache_.insert(key, sound);
     return sound;
+}
+
+// A background sound not decoded yet is decoded on a thread of its own and starts once
+// ready, unless another sound was asked for meanwhile: the caller goes on at once. The
+// device is opened here, as for any sound.
+bool SdlSoundDevice::PlayAside(const QString& fileName) {
+    std::unique_lock open(openMutex_);
+    const QFileInfo file(Resolve(fileName));
+    if (!file.isFile() || cache_.contains(file.absoluteFilePath()))
+        return false;
+    OpenDevice();
+    const std::uint64_t ticket = ++asked_;
+    open.unlock();
+    if (decoder_.joinable())
+        decoder_.join(); // the one before, bounded by the checks of its header
+    decoder_ = std::thread([this, fileName, key = file.absoluteFilePath(), ticket] {
+        try {
+            const std::shared_ptr<const Samples> sound = Decoded(key);
+            {
+                std::lock_guard lock(openMutex_);
+                cache_.insert(key, sound);
+            }
+            PlayOrThrow(fileName, SND_ASYNC, ticket);
+        } catch (const std::exception& e) {
+            qWarning("quillow: cannot play %s: %s", qUtf8Printable(Printable(fileName)), e.what());
+        }
+    });
+    return true;
 }
 
 void SdlSoundDevice::Play(const QString& fileName, int flags) {
     // Whatever goes wrong with a sound, the game goes on without it.
     try {
+        if ((flags & SND_ASYNC) && PlayAside(fileName))
+            return;
         PlayOrThrow(fileName, flags);
     } catch (const std::exception& e) {
         qWarning("quillow: cannot play %s: %s", qUtf8Printable(Printable(fileName)), e.what());
     }
 }
 
-void SdlSoundDevice::PlayOrThrow(const QString& fileName, int flags) {
+void SdlSoundDevice::PlayOrThrow(const QString& fileName, int flags, std::uint64_t ticket) {
     std::unique_lock open(openMutex_);
+    if (ticket != 0 && ticket != asked_)
+        return; // a later sound has the device
+    if (ticket == 0)
+        ++asked_;
     OpenDevice();
     const std::shared_ptr<const Samples> sound = Load(fileName);
     const bool wait = !(flags & SND_ASYNC);
