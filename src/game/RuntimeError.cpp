@@ -16,6 +16,8 @@ QString ErrorText(int number) {
         return QStringLiteral("Internal error");
     case ErrInputPastEndOfFile:
         return QStringLiteral("Input past end of file");
+    case ErrPermissionDenied:
+        return QStringLiteral("Permission denied");
     case ErrPathNotFound:
         return QStringLiteral("Path not found");
     default:

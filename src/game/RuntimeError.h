@@ -17,6 +17,7 @@ enum ErrorNumber : int {
     ErrTypeMismatch = 13,
     ErrInternal = 51,
     ErrInputPastEndOfFile = 62,
+    ErrPermissionDenied = 70,
     ErrPathNotFound = 76,
     ErrBadPuzzleFile = 254,
 };

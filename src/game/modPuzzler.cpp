@@ -2,6 +2,7 @@
 
 #include "game/RandomSource.h"
 #include "game/RuntimeError.h"
+#include "game/Warn.h"
 #include "game/modStringFunc.h"
 
 #include <QFile>
@@ -292,6 +293,15 @@ std::int16_t ToCount(const QString& word) {
 const QString kTooLong = QStringLiteral("%1 is longer than the longest puzzle the game can "
                                         "hold (32766 characters)");
 
+// A puzzle file that cannot be opened: error 70 when it may not be read, 76 otherwise.
+RuntimeError CannotOpen(const QString& fileName) {
+    if (errno == EACCES || errno == EPERM)
+        return RuntimeError(ErrPermissionDenied,
+                            PuzzleFileDetail(fileName, QStringLiteral("permission denied")));
+    return RuntimeError(ErrPathNotFound,
+                        PuzzleFileDetail(fileName, QStringLiteral("cannot be opened")));
+}
+
 // A puzzle file as the draw knows it: where it is and how reports name it.
 struct PuzzleFile {
     std::string path;
@@ -352,8 +362,7 @@ bool ScanFolder(const QString& folder, bool nameWithFolder, std::vector<PuzzleFi
         if (fd.get() < 0) {
             if (errno == EISDIR)
                 continue; // replaced by something else since the listing
-            throw RuntimeError(ErrPathNotFound,
-                               PuzzleFileDetail(file.name, QStringLiteral("cannot be opened")));
+            throw CannotOpen(file.name);
         }
         // Only the first entry is read; the header is short, so one small chunk holds it.
         PuzzleEntryReader reader(fd.get(), 4096);
@@ -415,16 +424,32 @@ PuzzleRecord LoadPuzzle(const QStringList& puzzleFolders) {
         const QString& folder = puzzleFolders[i];
         if (folder.isEmpty() && i > 0)
             continue;
+        // The player's own folder may be missing; one that is there but cannot be read
+        // is said in a line, and the draw goes on without it.
+        auto unreadable = [&folder] {
+            if (errno != ENOENT && errno != ENOTDIR)
+                Warn(QStringLiteral("the puzzle folder \"%1\" cannot be read (%2); its puzzles "
+                                    "are left out")
+                         .arg(Printable(folder), QString::fromLocal8Bit(std::strerror(errno))));
+        };
         char* real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
         const std::string canonical = real ? real : "";
         std::free(real);
-        if (i > 0 &&
-            (canonical.empty() || std::find(seen.begin(), seen.end(), canonical) != seen.end()))
+        if (i > 0 && canonical.empty()) {
+            unreadable();
+            continue;
+        }
+        if (i > 0 && std::find(seen.begin(), seen.end(), canonical) != seen.end())
             continue;
         if (!ScanFolder(folder, i > 0, files)) {
+            if (i == 0 && (errno == EACCES || errno == EPERM))
+                throw RuntimeError(
+                    ErrPermissionDenied,
+                    QStringLiteral("Puzzle folder \"%1\": permission denied.").arg(folder));
             if (i == 0)
                 throw RuntimeError(ErrPathNotFound,
                                    QStringLiteral("Puzzle folder \"%1\" not found.").arg(folder));
+            unreadable();
             continue;
         }
         seen.push_back(canonical);
@@ -443,8 +468,7 @@ PuzzleRecord LoadPuzzle(const QStringList& puzzleFolders) {
 
     const FileDescriptor fd(OpenRegularFile(chosen.path));
     if (fd.get() < 0)
-        throw RuntimeError(ErrPathNotFound,
-                           PuzzleFileDetail(fileName, QStringLiteral("cannot be opened")));
+        throw CannotOpen(fileName);
     // Only as far as the drawn entry is read: the header, the category and count
     // entries, the entries before the drawn one, and the drawn one.
     PuzzleEntryReader reader(fd.get());

@@ -8,12 +8,17 @@
 #include "ui/frmMain.h"
 #include "ui/frmSplash.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <utility>
 
 namespace quillow::modQuillow {
@@ -27,6 +32,60 @@ void Say(const QString& text) {
     frmMain::Instance().SpeechInterface->SayText(text, 0, false, false);
 }
 
+namespace {
+
+// Keys and clicks that come while the puzzle is being drawn are not moves of the game yet:
+// they are not taken. The close box is.
+class IgnoreInput : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Draws the puzzle on a thread of its own. Reading up to the drawn entry can take a while
+// (a file may hold very long entries before it); meanwhile the window paints and its
+// close box answers. A quick draw is simply waited for.
+PuzzleRecord LoadPuzzleAside(const QStringList& folders) {
+    QEventLoop waiting;
+    auto loading = std::async(std::launch::async, [&waiting, folders] {
+        struct Done {
+            QEventLoop& loop;
+            ~Done() {
+                QMetaObject::invokeMethod(
+                    &loop, [&l = loop] { l.quit(); }, Qt::QueuedConnection);
+            }
+        } done{waiting};
+        return modPuzzler::LoadPuzzle(folders);
+    });
+    if (loading.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        IgnoreInput filter;
+        QCoreApplication::instance()->installEventFilter(&filter);
+        waiting.exec();
+        QCoreApplication::instance()->removeEventFilter(&filter);
+    }
+    return loading.get();
+}
+
+} // namespace
+
 void Main() {
     frmMain& main = frmMain::Instance(); // loads the window without showing it
     modSound::SoundEnabled = True16;
@@ -35,7 +94,7 @@ void Main() {
     main.frmPuzzle->hide();
     main.show();
     // The game's own puzzles, and the player's own beside them.
-    CurrentPuzzle = modPuzzler::LoadPuzzle(
+    CurrentPuzzle = LoadPuzzleAside(
         {Toolkit().AppPath() + QStringLiteral("/Puzzles/"), modPuzzler::UserPuzzleFolder()});
     ShowNewPuzzle();
 }

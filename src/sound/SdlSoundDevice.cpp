@@ -1,10 +1,13 @@
 #include "sound/SdlSoundDevice.h"
 
+#include "game/Warn.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +23,9 @@ namespace {
 using std::chrono::duration;
 using std::chrono::duration_cast;
 
+// Five minutes of CD-quality stereo fit; the game's own sounds are a few seconds long.
+constexpr qint64 MostWaveBytes = 64 << 20;
+
 SDL_AudioSpec DeviceFormat() {
     SDL_AudioSpec audio{};
     audio.freq = SdlSoundDevice::Frequency;
@@ -33,6 +39,10 @@ SdlSoundDevice::Clock::duration Length(std::size_t frames) {
     return duration_cast<SdlSoundDevice::Clock::duration>(
         duration<double>(double(frames) / SdlSoundDevice::Frequency));
 }
+
+// The audio library prints its complaints to the terminal, several lines when SDL tries
+// a machine without a sound card; the game says so itself, in one line.
+void QuietAudioErrors(const char*, int, const char*, int, const char*, ...) {}
 
 // Played instead of a file that is missing or cannot be decoded, so the player still hears
 // that something happened: a soft two-tone beep of 150 ms, high then low.
@@ -53,45 +63,50 @@ std::vector<std::int16_t> DefaultBeep() {
     return out;
 }
 
-// How long a wave file would play, in seconds, from its header alone (without reading
-// its samples); negative when the header cannot be read, which leaves the verdict to the
-// decoder. The length of the data is taken as no more than the file holds.
-double HeaderSeconds(const QString& path) {
+// Why a wave file is not a sound the game plays, from its header alone (nothing of its
+// samples is read or allocated for it), or empty when it is: a rate from 8 to 192 kHz,
+// 1 to 8 channels, no longer than `longest` seconds and no more than MostWaveBytes of
+// samples. The length of the data is taken as no more than the file holds.
+QString WaveProblem(const QString& path, double longest) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return QStringLiteral("cannot be opened");
     const qint64 fileSize = file.size();
     auto u16 = [](const char* p) {
         return std::uint32_t(std::uint8_t(p[0])) | std::uint32_t(std::uint8_t(p[1])) << 8;
     };
     auto u32 = [&](const char* p) { return u16(p) | u16(p + 2) << 16; };
+    const QString notAWave = QStringLiteral("not a wave file");
 
     char riff[12];
     if (file.read(riff, 12) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return -1;
+        return notAWave;
     char fmt[20] = {};
     bool haveFormat = false;
     // Walk the chunks to the samples; a file of thousands of chunks is not a sound.
     for (int chunks = 0; chunks < 1000; ++chunks) {
         char head[8];
         if (file.read(head, 8) != 8)
-            return -1;
+            return notAWave;
         const qint64 size = u32(head + 4);
         if (std::memcmp(head, "fmt ", 4) == 0) {
             const qint64 got = file.read(fmt, std::min<qint64>(size, sizeof fmt));
             haveFormat = got >= 16;
             if (!file.seek(file.pos() - got + size + (size & 1)))
-                return -1;
+                return notAWave;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat)
-                return -1;
+                return notAWave;
             const qint64 bytes = std::min(size, std::max<qint64>(fileSize - file.pos(), 0));
             const std::uint32_t tag = u16(fmt);
+            const std::uint32_t channels = u16(fmt + 2);
             const std::uint32_t rate = u32(fmt + 4);
             const std::uint32_t blockAlign = std::max<std::uint32_t>(u16(fmt + 12), 1);
-            if (rate == 0)
-                return -1;
+            if (rate < 8000 || rate > 192000)
+                return QStringLiteral("a rate of %1 Hz (8 to 192 kHz plays)").arg(rate);
+            if (channels < 1 || channels > 8)
+                return QStringLiteral("%1 channels (1 to 8 play)").arg(channels);
             double frames = double(bytes / blockAlign);
             if (tag == 2 || tag == 0x11) {
                 // Compressed blocks of samplesPerBlock frames each (4 bits a sample).
@@ -99,12 +114,16 @@ double HeaderSeconds(const QString& path) {
                 frames = perBlock ? double((bytes + blockAlign - 1) / blockAlign) * perBlock
                                   : double(bytes) * 2;
             }
-            return frames / rate;
+            if (frames / rate > longest)
+                return QStringLiteral("plays longer than %1 minutes").arg(int(longest / 60));
+            if (bytes > MostWaveBytes)
+                return QStringLiteral("more than %1 MiB of samples").arg(MostWaveBytes >> 20);
+            return {};
         } else if (!file.seek(file.pos() + size + (size & 1))) {
-            return -1;
+            return notAWave;
         }
     }
-    return -1;
+    return notAWave;
 }
 
 // Decodes a wave file into the device's format; null when it cannot be read or decoded.
@@ -164,6 +183,8 @@ SdlSoundDevice::SdlSoundDevice(QString programFolder)
       defaultSound_(std::make_shared<const Samples>(DefaultBeep())) {}
 
 SdlSoundDevice::~SdlSoundDevice() {
+    if (decoder_.joinable())
+        decoder_.join();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -200,9 +221,10 @@ void SdlSoundDevice::OpenDevice() {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
+        snd_lib_error_set_handler(QuietAudioErrors);
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qWarning("Quillow: no sound (%s); the game goes on silently", SDL_GetError());
+        qWarning("quillow: no sound (%s); the game goes on silently", SDL_GetError());
         noDevice_ = true;
         return;
     }
@@ -213,7 +235,7 @@ void SdlSoundDevice::OpenDevice() {
     // No changes allowed: SDL converts to the hardware's format itself if it must.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        qWarning("Quillow: no sound device (%s); the game goes on silently", SDL_GetError());
+        qWarning("quillow: no sound device (%s); the game goes on silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         noDevice_ = true;
         return;
@@ -292,39 +314,81 @@ std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Load(const QStrin
     const QString key = file.absoluteFilePath();
     if (auto found = cache_.constFind(key); found != cache_.constEnd())
         return *found;
+    const std::shared_ptr<const Samples> sound = Decoded(key);
+    cache_.insert(key, sound);
+    return sound;
+}
+
+// The file's samples, or the default sound (with one warning) when it cannot be played.
+// Touches nothing of the device: it may run on any thread.
+std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Decoded(const QString& path) {
     std::shared_ptr<const Samples> sound;
-    // A sound longer than any the game needs is not converted: that would cost memory
+    // Only a sound the game could need is decoded: a wild rate or length would cost memory
     // and time out of all proportion (a long file of 8 kHz samples grows 11-fold).
-    if (HeaderSeconds(key) > LongestSoundSeconds) {
-        qWarning("Quillow: %s plays longer than %d minutes; the default sound plays instead",
-                 qUtf8Printable(key), int(LongestSoundSeconds / 60));
+    if (const QString problem = WaveProblem(path, LongestSoundSeconds); !problem.isEmpty()) {
+        qWarning("quillow: cannot play %s (%s); the default sound plays instead",
+                 qUtf8Printable(Printable(path)), qUtf8Printable(problem));
         sound = defaultSound_;
     } else {
         try {
-            sound = Decode(key);
+            sound = Decode(path);
             if (!sound)
-                qWarning("Quillow: cannot play %s: %s", qUtf8Printable(key), SDL_GetError());
+                qWarning("quillow: cannot play %s; the default sound plays instead",
+                         qUtf8Printable(Printable(path)));
         } catch (const std::bad_alloc&) {
-            qWarning("Quillow: not enough memory to play %s", qUtf8Printable(key));
+            qWarning("quillow: not enough memory to play %s", qUtf8Printable(Printable(path)));
         }
         if (!sound)
             sound = defaultSound_;
     }
-    cache_.insert(key, sound);
     return sound;
+}
+
+// A background sound not decoded yet is decoded on a thread of its own and starts once
+// ready, unless another sound was asked for meanwhile: the caller goes on at once. The
+// device is opened here, as for any sound.
+bool SdlSoundDevice::PlayAside(const QString& fileName) {
+    std::unique_lock open(openMutex_);
+    const QFileInfo file(Resolve(fileName));
+    if (!file.isFile() || cache_.contains(file.absoluteFilePath()))
+        return false;
+    OpenDevice();
+    const std::uint64_t ticket = ++asked_;
+    open.unlock();
+    if (decoder_.joinable())
+        decoder_.join(); // the one before, bounded by the checks of its header
+    decoder_ = std::thread([this, fileName, key = file.absoluteFilePath(), ticket] {
+        try {
+            const std::shared_ptr<const Samples> sound = Decoded(key);
+            {
+                std::lock_guard lock(openMutex_);
+                cache_.insert(key, sound);
+            }
+            PlayOrThrow(fileName, SND_ASYNC, ticket);
+        } catch (const std::exception& e) {
+            qWarning("quillow: cannot play %s: %s", qUtf8Printable(Printable(fileName)), e.what());
+        }
+    });
+    return true;
 }
 
 void SdlSoundDevice::Play(const QString& fileName, int flags) {
     // Whatever goes wrong with a sound, the game goes on without it.
     try {
+        if ((flags & SND_ASYNC) && PlayAside(fileName))
+            return;
         PlayOrThrow(fileName, flags);
     } catch (const std::exception& e) {
-        qWarning("Quillow: cannot play %s: %s", qUtf8Printable(fileName), e.what());
+        qWarning("quillow: cannot play %s: %s", qUtf8Printable(Printable(fileName)), e.what());
     }
 }
 
-void SdlSoundDevice::PlayOrThrow(const QString& fileName, int flags) {
+void SdlSoundDevice::PlayOrThrow(const QString& fileName, int flags, std::uint64_t ticket) {
     std::unique_lock open(openMutex_);
+    if (ticket != 0 && ticket != asked_)
+        return; // a later sound has the device
+    if (ticket == 0)
+        ++asked_;
     OpenDevice();
     const std::shared_ptr<const Samples> sound = Load(fileName);
     const bool wait = !(flags & SND_ASYNC);

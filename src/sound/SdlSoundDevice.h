@@ -63,12 +63,15 @@ private:
     // Samples in the device's format: signed 16-bit, mono, Frequency.
     using Samples = std::vector<std::int16_t>;
 
-    void PlayOrThrow(const QString& fileName, int flags);
+    // ticket: a background sound decoded aside, played only if no sound was asked for since.
+    void PlayOrThrow(const QString& fileName, int flags, std::uint64_t ticket = 0);
+    bool PlayAside(const QString& fileName);
     void OpenDevice();
     void CloseDevice();
     void CloseWhenIdle();
     QString Resolve(const QString& fileName) const;
     std::shared_ptr<const Samples> Load(const QString& fileName);
+    std::shared_ptr<const Samples> Decoded(const QString& path);
     static void Callback(void* self, Uint8* stream, int len);
     void Fill(std::int16_t* out, int frames);
 
@@ -80,6 +83,8 @@ private:
     bool noDevice_ = false;  // the machine has no device: never tried again
     bool hadDevice_ = false; // a device was opened
     std::thread closer_;
+    std::thread decoder_;     // decodes a background sound away from the caller's thread
+    std::uint64_t asked_ = 0; // numbers each sound asked for
     QHash<QString, std::shared_ptr<const Samples>> cache_; // by resolved path
     std::shared_ptr<const Samples> defaultSound_;
 

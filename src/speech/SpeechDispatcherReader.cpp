@@ -11,8 +11,15 @@
 // order; one that is gone (no socket, refused, reset, closed), or that leaves a request
 // unanswered past the bound, hands the texts to the fallback voice, and is tried again
 // in the background every few seconds until it answers.
+//
+// Every byte from the server is bounded: at most one reply line waits in memory, event
+// notices (which we never ask for) are dropped as they come, and a server that sends an
+// over-long line or more lines than it was asked for is treated as gone. A text the
+// server refuses is spoken by the fallback voice instead.
 
 #include "speech/SpeechEngines.h"
+
+#include "game/Warn.h"
 
 #include <libspeechd.h>
 
@@ -49,6 +56,11 @@ using namespace std::chrono_literals;
 constexpr std::size_t MaxQueued = 1 << 17;
 // A server that will not start is started again this seldom at most.
 constexpr auto SpawnEvery = 30s;
+// The longest reply line taken from the server; a longer one means it is not one.
+constexpr std::size_t MaxLine = 64 * 1024;
+// Lines the server may send between two requests beyond the answer (continuation lines,
+// stray notices); more is a flood.
+constexpr int MaxUnasked = 256;
 
 // Where the server is expected: a Unix socket path, or a host and port.
 struct ServerAddress {
@@ -120,7 +132,7 @@ struct Item {
 };
 
 // What waiting on the server came to.
-enum class Outcome { Answered, Gone, NoAnswer, Stopped };
+enum class Outcome { Answered, Gone, NoAnswer, Flooded, OverLong, Stopped };
 
 class SpeechDispatcherReader : public IScreenReaderEngine {
 public:
@@ -285,13 +297,53 @@ private:
             CheckIdleConnection();
     }
 
+    // Nothing was asked: whatever the server sends now is a notice or out of turn, and
+    // is dropped; too much of it, and the server is dropped too.
     void CheckIdleConnection() {
+        Outcome outcome = ReadInput();
+        std::string line;
+        while (outcome == Outcome::Answered && TakeLine(line))
+            ++unasked_;
+        if (outcome == Outcome::Answered)
+            outcome = Bounded();
+        if (outcome != Outcome::Answered)
+            Lost(outcome, 0);
+    }
+
+    // Reads what the server has sent so far. Answered when the connection is still good.
+    Outcome ReadInput() {
         char buffer[4096];
         const ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n > 0)
-            input_.append(buffer, static_cast<std::size_t>(n)); // a notice; nothing asked
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-            Lost("the speech server closed the connection");
+        if (n == 0)
+            return Outcome::Gone;
+        if (n < 0)
+            return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK ? Outcome::Answered
+                                                                             : Outcome::Gone;
+        input_.append(buffer, static_cast<std::size_t>(n));
+        return Outcome::Answered;
+    }
+
+    // The next complete line the server sent, event notices (7xx) dropped on the way and
+    // counted as unasked. False when no line is complete yet.
+    bool TakeLine(std::string& line) {
+        std::size_t end;
+        while ((end = input_.find("\r\n")) != std::string::npos) {
+            line.assign(input_, 0, end);
+            input_.erase(0, end + 2);
+            if (line.size() >= 4 && line[0] == '7' && (line[3] == ' ' || line[3] == '-')) {
+                ++unasked_;
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // What is left after the complete lines: a part of one, and never a long one.
+    Outcome Bounded() const {
+        if (unasked_ > MaxUnasked)
+            return Outcome::Flooded;
+        return input_.size() > MaxLine ? Outcome::OverLong : Outcome::Answered;
     }
 
     bool TextsToVoice() const { return lost_ || Clock::now() >= graceEnd_; }
@@ -372,17 +424,16 @@ private:
     // The next final reply line's code ("NNN text"; "NNN-" lines go before it).
     Outcome Await(int& code, Clock::time_point deadline, bool serveVoice) {
         for (;;) {
-            std::size_t end;
-            while ((end = input_.find("\r\n")) != std::string::npos) {
-                const std::string line = input_.substr(0, end);
-                input_.erase(0, end + 2);
+            std::string line;
+            while (TakeLine(line)) {
                 if (line.size() >= 4 && line[3] == ' ') {
                     code = std::atoi(line.substr(0, 3).c_str());
-                    if (code >= 700 && code < 800)
-                        continue; // an event notice, not an answer
                     return Outcome::Answered;
                 }
+                ++unasked_; // a line before the answer
             }
+            if (const Outcome bounded = Bounded(); bounded != Outcome::Answered)
+                return bounded;
             if (Stopping())
                 return Outcome::Stopped;
             if (Clock::now() >= deadline)
@@ -391,16 +442,8 @@ private:
                 WhileWaiting(serveVoice);
                 continue;
             }
-            char buffer[4096];
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n == 0)
-                return Outcome::Gone;
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                    continue;
-                return Outcome::Gone;
-            }
-            input_.append(buffer, static_cast<std::size_t>(n));
+            if (const Outcome read = ReadInput(); read != Outcome::Answered)
+                return read;
         }
     }
 
@@ -415,6 +458,7 @@ private:
     // One request and its answer; the code, or why there is none.
     Outcome Exchange(const QByteArray& request, int& code, bool serveVoice) {
         const auto deadline = Clock::now() + times_.answer;
+        unasked_ = 0;
         Outcome outcome = Send(request, deadline, serveVoice);
         if (outcome == Outcome::Answered)
             outcome = Await(code, deadline, serveVoice);
@@ -541,13 +585,19 @@ private:
         if (outcome == Outcome::Stopped)
             return;
         if (outcome != Outcome::Answered || code / 100 != 2) {
-            Lost(Why(outcome, code));
+            Lost(outcome, code);
             return;
         }
-        if (lost_)
+        if (lost_ && !misbehaved_)
             ReportSpeechEvent(QStringLiteral("Screen reader speech is back"));
         lost_ = false;
-        reported_ = false;
+        // A server dropped for flooding is said once, not at each of its returns.
+        reported_ = misbehaved_;
+        refusedReported_ = false;
+    }
+
+    void Lost(Outcome outcome, int code) {
+        Lost(Why(outcome, code), outcome == Outcome::Flooded || outcome == Outcome::OverLong);
     }
 
     static std::string Why(Outcome outcome, int code) {
@@ -556,21 +606,31 @@ private:
             return "the speech server closed the connection";
         case Outcome::NoAnswer:
             return "the speech server does not answer";
+        case Outcome::Flooded:
+            return "the speech server sends more than it is asked for";
+        case Outcome::OverLong:
+            return "the speech server sends over-long lines";
         default:
             return "the speech server refused the connection (" + std::to_string(code) + ")";
         }
     }
 
     // The server cannot be used: texts go to the voice, and it is tried again later.
-    void Lost(const std::string& why) {
+    // misbehaving: it flooded us or sent over-long lines; said on stderr too, and once.
+    void Lost(const std::string& why, bool misbehaving = false) {
         CloseConnection();
         nextAttempt_ = Clock::now() + times_.retry;
         lost_ = true;
-        if (!reported_)
-            ReportSpeechEvent(QStringLiteral("Screen reader speech lost (") +
-                              QString::fromStdString(why) +
-                              QStringLiteral("), speaking with the self-voicing voice"));
+        if (!reported_) {
+            const QString line = QStringLiteral("Screen reader speech lost (") +
+                                 QString::fromStdString(why) +
+                                 QStringLiteral("), speaking with the self-voicing voice");
+            ReportSpeechEvent(line);
+            if (misbehaving)
+                Warn(line);
+        }
         reported_ = true;
+        misbehaved_ = misbehaved_ || misbehaving;
     }
 
     void CloseConnection() {
@@ -579,6 +639,7 @@ private:
         fd_ = -1;
         sentSinceCancel_ = false;
         input_.clear();
+        input_.shrink_to_fit();
     }
 
     void SendText() {
@@ -589,31 +650,44 @@ private:
             return; // nothing to hear
         int code = 0;
         Outcome outcome = Exchange("SPEAK\r\n", code, false);
-        if (outcome == Outcome::Answered && code == 230)
+        bool refused = outcome == Outcome::Answered && code != 230;
+        if (outcome == Outcome::Answered && code == 230) {
             outcome = Exchange(wire, code, false);
+            sentSinceCancel_ = true;
+            refused = outcome == Outcome::Answered && code / 100 != 2;
+        }
         if (outcome == Outcome::Stopped)
             return;
-        if (outcome == Outcome::Answered) {
-            sentSinceCancel_ = true;
-            if (code / 100 != 2)
-                ReportSpeechEvent(QStringLiteral("The speech server refused a text (%1): '%2'")
-                                      .arg(code)
-                                      .arg(item.text));
+        if (refused) {
+            // Not spoken there: the voice says it, and the player hears every text.
+            if (!refusedReported_) {
+                const QString line =
+                    QStringLiteral("The speech server refused texts (%1), speaking them with "
+                                   "the self-voicing voice")
+                        .arg(code);
+                ReportSpeechEvent(line);
+                Warn(line);
+                refusedReported_ = true;
+            }
+            pending_.push_front(std::move(item));
+            SpeakOnVoice();
             if (code == 230) // it stayed waiting for data it will not get: start afresh
                 Lost("the speech server answered out of turn");
             return;
         }
+        if (outcome == Outcome::Answered)
+            return;
         // Not taken: the voice says it, once, in its place.
         pending_.push_front(std::move(item));
-        Lost(Why(outcome, code));
+        Lost(outcome, code);
     }
 
     void SendCancel() {
         sentSinceCancel_ = false;
         int code = 0;
         const Outcome outcome = Exchange("CANCEL SELF\r\n", code, false);
-        if (outcome == Outcome::Gone || outcome == Outcome::NoAnswer)
-            Lost(Why(outcome, code));
+        if (outcome != Outcome::Answered && outcome != Outcome::Stopped)
+            Lost(outcome, code);
     }
 
     void SpeakOnVoice() {
@@ -669,6 +743,9 @@ private:
     bool sentSinceCancel_ = false; // texts of ours may still be speaking at the server
     bool lost_ = false;            // texts go to the voice
     bool reported_ = false;        // the loss has been reported
+    bool misbehaved_ = false;      // the server was dropped for flooding: said once only
+    bool refusedReported_ = false; // this connection's refusals have been reported
+    int unasked_ = 0;              // lines beyond the answers since the last request
     bool voiceFailed_ = false;
     pid_t spawned_ = -1;
     std::optional<Clock::time_point> lastSpawn_;

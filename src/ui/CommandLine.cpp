@@ -1,5 +1,7 @@
 #include "ui/CommandLine.h"
 
+#include "game/Warn.h"
+
 namespace quillow {
 
 namespace {
@@ -48,7 +50,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             result.text =
                 "quillow: " +
                 std::string(arg.starts_with('-') ? "unknown option" : "unexpected argument") +
-                " '" + arg + "' (try 'quillow --help')\n";
+                " '" + Printable(QString::fromLocal8Bit(arg)).toLocal8Bit().toStdString() +
+                "' (try 'quillow --help')\n";
             return result;
         }
     }

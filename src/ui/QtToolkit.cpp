@@ -1,5 +1,6 @@
 #include "ui/QtToolkit.h"
 
+#include "game/Warn.h"
 #include "speech/ReaderNotices.h"
 #include "ui/View.h"
 
@@ -99,8 +100,7 @@ int QtToolkit::VersionMinor() {
 
 void QtToolkit::ReportError(const RuntimeError& error) {
     const QString report = error.Report();
-    std::fprintf(stderr, "Quillow: %s\n", report.toLocal8Bit().constData());
-    std::fflush(stderr);
+    Warn(report);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::Critical, AppTitle, report, QMessageBox::Ok);
         box.exec();

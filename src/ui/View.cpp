@@ -1,6 +1,7 @@
 #include "ui/View.h"
 
 #include "ui/KeyGuard.h"
+#include "ui/SettingsFile.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QSettings>
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
@@ -26,9 +26,9 @@ namespace {
 bool setUp = false;
 bool highContrast = false;
 
-QSettings Settings() {
-    // The user's configuration folder: Quillow/Quillow.conf.
-    return QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"));
+SettingsFile Settings() {
+    // The user's configuration folder: Quillow/Quillow.conf, used only where that is safe.
+    return {};
 }
 
 // Light text on black, a yellow focus and selection: every pair at least 7 to 1.

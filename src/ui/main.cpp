@@ -2,6 +2,7 @@
 // low-vision players. The program hands over to the game's start-up at once; from
 // then on the main window's events drive the game.
 
+#include "game/Warn.h"
 #include "game/modQuillow.h"
 #include "sound/SdlSoundDevice.h"
 #include "ui/CommandLine.h"
@@ -10,8 +11,10 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
     // --help, --version and mistakes are answered before any window or voice exists.
@@ -19,7 +22,12 @@ int main(int argc, char** argv) {
     switch (options.action) {
     case quillow::CommandLine::Action::Help:
     case quillow::CommandLine::Action::Version:
-        std::fputs(options.text.c_str(), stdout);
+        // An answer that could not be written (a full disk, a closed pipe) is no answer.
+        if (std::fputs(options.text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            quillow::Warn(QStringLiteral("cannot write to standard output (%1)")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return 1;
+        }
         return 0;
     case quillow::CommandLine::Action::Error:
         std::fputs(options.text.c_str(), stderr);

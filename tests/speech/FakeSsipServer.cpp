@@ -193,9 +193,22 @@ void FakeSsipServer::ServeClient(int client) {
             } else if (StartsWith(upper, "SET SELF PRIORITY ")) {
                 Record("priority " + line.substr(18));
                 Send(client, "202 OK PRIORITY SET\r\n", delay);
+                if (mode_ == Mode::FloodNotices || mode_ == Mode::FloodEndlessLine) {
+                    std::string flood(64 * 1024, 'x');
+                    for (std::size_t i = 0; mode_ == Mode::FloodNotices && i < flood.size(); i += 8)
+                        flood.replace(i, 8, "700 X\r\n");
+                    // Until the client hangs up or the server is stopped.
+                    pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {client, POLLOUT, 0}};
+                    while (poll(fds, 2, -1) > 0 && fds[0].revents == 0 &&
+                           send(client, flood.data(), flood.size(), MSG_NOSIGNAL) > 0) {
+                    }
+                    break;
+                }
             } else if (StartsWith(upper, "CANCEL ")) {
                 Record("cancel " + line.substr(7));
                 Send(client, "210 OK CANCELED\r\n", delay);
+            } else if (upper == "SPEAK" && mode_ == Mode::Refuse) {
+                Send(client, "500 ERR NOT TAKEN\r\n", delay);
             } else if (upper == "SPEAK") {
                 receiving = true;
                 data.clear();

@@ -21,6 +21,10 @@ public:
     enum class Mode {
         Answer, // a well-behaved server
         Silent, // accepts and reads, never answers
+        Refuse, // answers every SPEAK with 500
+        // After the greeting, sends without end and reads no more: notices, or an endless line.
+        FloodNotices,
+        FloodEndlessLine,
     };
 
     explicit FakeSsipServer(Mode mode = Mode::Answer);

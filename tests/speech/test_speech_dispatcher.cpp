@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+
 #include <mutex>
+#include <unistd.h>
 
 namespace quillow::testing {
 namespace {
@@ -277,6 +280,40 @@ TEST_F(SpeechServer, CancelDropsTheWaitingTextsAndCancelsThisClientOnly) {
     fallback->Cancel();
     ASSERT_TRUE(voice.WaitFor(2));
     EXPECT_EQ(voice.Get(), (Lines{"voice alone", "skip"}));
+}
+
+// A server that floods is dropped like a lost one, said once through its reconnections,
+// and never fills memory; texts a server refuses are spoken by the voice, said once.
+TEST_F(SpeechServer, AFloodingServerIsDroppedAndRefusedTextsGoToTheVoiceEachSaidOnce) {
+    using Mode = FakeSsipServer::Mode;
+    for (const auto& [mode, why] :
+         {std::pair{Mode::FloodNotices, "lost (the speech server sends more than it is asked for)"},
+          std::pair{Mode::FloodEndlessLine, "lost (the speech server sends over-long lines)"},
+          std::pair{Mode::Refuse, "refused texts (500)"}}) {
+        TakeSpeechEvents();
+        FakeSsipServer server(mode);
+        UseAddress(server.Address());
+        ::testing::internal::CaptureStderr();
+        long size = 0, before = 0, after = 0;
+        std::ifstream("/proc/self/statm") >> size >> before;
+        const auto heard = static_cast<std::ptrdiff_t>(voice.Get().size());
+        auto reader = Reader();
+        for (const char* text : {"one", "two", "three"}) {
+            Say(*reader, {text});
+            std::this_thread::sleep_for(Times.retry);
+        }
+        ASSERT_TRUE(reader->Finish(Clock::now() + 5s));
+        reader.reset();
+        std::ifstream("/proc/self/statm") >> size >> after;
+        EXPECT_LT(after - before, 8192) << why; // pages: 32 MiB
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const Lines byVoice = voice.Get();
+        EXPECT_EQ(Lines(byVoice.begin() + heard, byVoice.end()), Said({"one", "two", "three"}));
+        const Lines reported = Reported();
+        ASSERT_EQ(reported.size(), 1u) << why;
+        EXPECT_NE(reported[0].find(why), std::string::npos) << reported[0];
+        EXPECT_EQ(said, "quillow: " + reported[0] + "\n");
+    }
 }
 
 // The speech class with the real screen-reader engine and the voice double.

@@ -35,7 +35,7 @@ done
 if [ -z "$main" ]; then
     echo "the main window did not appear (display $DISPLAY)"
     kill -0 $game 2>/dev/null && echo "the game is running" || echo "the game has ended"
-    kill -0 $wm_pid 2>/dev/null && echo "the window manager is running" || echo "no window manager"
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && echo "the window manager is running" || echo "no window manager"
     for w in $(xdotool search --name '.' 2>/dev/null); do
         echo "window $w '$(xdotool getwindowname "$w")' $(xdotool getwindowgeometry --shell "$w" | tr '\n' ' ')"
     done

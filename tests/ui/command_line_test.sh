@@ -50,5 +50,9 @@ for args in "--frobnicate" "--help --frobnicate" "puzzles.qlz" "-x"; do
     grep -qF -- "'$last'" "$work/err" || fail "'$args': the error does not name '$last': $err"
 done
 
+# An answer that cannot be written is not a success; an escape sequence is shown, not run.
+"$program" --help >/dev/full 2>/dev/null && fail "--help >/dev/full: exit status 0"
+run $'--\e[2Jclear'
+grep -qF -- "'--\x1b[2Jclear'" "$work/err" || fail "the escape sequence reached the terminal: $err"
 [ "$failures" -eq 0 ] || exit 1
 echo "--help, --version and bad options answered as they should"

@@ -177,12 +177,9 @@ def main():
         with open(work + "/Puzzles/known.qlz", "wb") as f:
             f.write(("QUILLOW/PDATA/1.x\r\nC %s\r\nTP 1\r\n\"%s\"\r\n" % (CATEGORY, PUZZLE))
                     .encode("ascii"))
-        xvfb, display = pt.start_display(work)
-        children.append(xvfb)
+        display_helper, display = pt.start_display(work)
+        children.append(display_helper)
         os.environ["DISPLAY"] = display
-        wait_for("the display", lambda: subprocess.run(
-            ["xdpyinfo"], capture_output=True).returncode == 0)
-        children.append(pt.start_window_manager(work))
         server, address, voice = start_speech_server(work)
         children.append(server)
         env = dict(os.environ)

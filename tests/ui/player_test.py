@@ -423,37 +423,14 @@ def screenshot():
 # --- The set-up ----------------------------------------------------------------------------
 
 
-def start_display(work):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=open(work + "/xvfb.log", "w"))
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        raise Failure("Xvfb did not start")
-    return xvfb, ":" + number.decode()
-
-
-def has_window_manager():
-    return "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                         capture_output=True, text=True).stdout
-
-
-def start_window_manager(work):
-    """openbox, started again should it give up (a busy machine can make it time out)."""
-    for _ in range(3):
-        wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
-                              stderr=open(work + "/openbox.log", "a"))
-        if poll(lambda: has_window_manager() or wm.poll() is not None, LIMIT) and \
-                wm.poll() is None and has_window_manager():
-            return wm
-        if wm.poll() is None:
-            wm.kill()
-            wm.wait()
-    raise Failure("the window manager did not start")
+def start_display(work, size="1024x768"):
+    """A display of our own with openbox on it (xdisplay.sh): the helper, and the name."""
+    helper = subprocess.Popen([os.path.dirname(os.path.abspath(__file__)) + "/xdisplay.sh", work,
+                               size], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    display = helper.stdout.readline().strip()
+    if not display:
+        raise Failure("no display to play on")
+    return helper, display
 
 
 def main():
@@ -468,13 +445,10 @@ def main():
             f.write(("QUILLOW/PDATA/1.x\r\nC %s\r\nTP 1\r\n\"%s\"\r\n" % (CATEGORY, PUZZLE))
                     .encode("ascii"))
 
-        xvfb, display = start_display(work)
-        children.append(xvfb)
+        display_helper, display = start_display(work)
+        children.append(display_helper)
         os.environ["DISPLAY"] = display
-        wait_for("the display", lambda: subprocess.run(
-            ["xdpyinfo"], capture_output=True).returncode == 0)
         print("Display", display)
-        children.append(start_window_manager(work))
 
         # The stand-in speech server, when given; otherwise an address where no server
         # listens, so the game falls back to its own voice without waiting.

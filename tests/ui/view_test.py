@@ -85,18 +85,9 @@ class Session:
         os.mkdir(os.path.join(self.work, "Puzzles"))
         with open(os.path.join(self.work, "Puzzles", "test.qlz"), "w", newline="") as f:
             f.write("QUILLOW/PDATA/1.x\r\nC Test\r\nTP 1\r\n%s\r\n" % PUZZLE)
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "%dx%dx24" % size, "-nolisten", "tcp"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.children.append(xvfb)
-        with os.fdopen(read_end, "rb") as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise pt.Failure("Xvfb did not start")
-        os.environ["DISPLAY"] = ":" + number.decode()
-        self.children.append(pt.start_window_manager(self.work))
+        display_helper, display = pt.start_display(self.work, "%dx%d" % size)
+        self.children.append(display_helper)
+        os.environ["DISPLAY"] = display
         env = dict(os.environ)
         env.pop("AT_SPI_BUS_ADDRESS", None)
         env.update({"QT_QPA_PLATFORM": "xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",

@@ -8,41 +8,14 @@
 # Sets DISPLAY and QT_QPA_PLATFORM. On exit the game (if $game is set), the window
 # manager and the display are stopped and $work is removed.
 
-xvfb_pid="" wm_pid="" game=""
-
-start_xvfb() {
-    for _ in $(seq 20); do
-        local n=$((200 + RANDOM % 700))
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=""
-    done
-    return 1
-}
+display_pid="" game=""
 
 start_xsession() {
-    start_xvfb || { echo "Xvfb did not start"; return 1; }
-    export QT_QPA_PLATFORM=xcb
-    # The window manager, managing the screen before the game maps its first window.
-    openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        { echo "the window manager did not start on $DISPLAY"; cat "$work/openbox.log"; return 1; }
+    # The display is ours while the helper's input stays open: a coprocess holds it.
+    coproc XDISPLAY { exec "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh" "$work"; }
+    display_pid=$XDISPLAY_PID
+    read -r -u "${XDISPLAY[0]}" DISPLAY || { echo "no display to play on"; return 1; }
+    export DISPLAY QT_QPA_PLATFORM=xcb
     # No sound card, speech server or session bus here: keep the game from looking for
     # them (a session bus started on demand would outlive the script).
     export SDL_AUDIODRIVER=dummy SPEECHD_ADDRESS="unix_socket:$work/no-speech-server"
@@ -54,11 +27,7 @@ start_xsession() {
 }
 
 stop_xsession() {
-    local pid
-    for pid in $wm_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    [ -z "$display_pid" ] || { kill "$display_pid" 2>/dev/null; wait "$display_pid" 2>/dev/null; } || true
 }
 
 cleanup_xsession() {
