@@ -239,6 +239,9 @@ void SetUp() {
     sans.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     sans.setStyleHint(QFont::SansSerif);
     QApplication::setFont(sans);
+    // A steady text cursor: easier to find than a blinking one, and a game that waits for
+    // its player has no reason to wake up twice a second to redraw it.
+    QApplication::setCursorFlashTime(0);
     if (Settings().value(QStringLiteral("View/HighContrast"), false).toBool())
         highContrast = true;
     ApplyPalette();

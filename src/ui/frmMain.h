@@ -4,6 +4,7 @@
 // and to find out where the game stands. It owns the speech object of the program.
 
 #include "speech/clsDWIXSpeech.h"
+#include "ui/PuzzleBox.h"
 #include "ui/View.h"
 
 #include <QMainWindow>
@@ -18,7 +19,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace quillow {
@@ -42,7 +42,7 @@ public:
     // Controls.
     QGroupBox* frmPuzzle;
     QLabel* Label1;
-    QPlainTextEdit* txtPuzzle;
+    PuzzleBox* txtPuzzle;
     QLabel* Label2;
     QLineEdit* txtCategory;
     QPushButton* cmdSolve;

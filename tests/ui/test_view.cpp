@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,7 +28,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -213,6 +217,60 @@ TEST(View, TheAboutWindowAndTheBoxesKeepTheirDesignAtTheZoomButNotAtTheMainWindo
     SetToolkit(std::make_unique<RecordingToolkit>());
     const double zoomed = QApplication::font().pointSizeF() * 1.5625;
     EXPECT_THAT(points, ::testing::ElementsAre(zoomed, zoomed));
+}
+
+// The longest puzzle a file may hold, in words and as one word: every step the player
+// takes stays quick. The fault was seconds a step; the bound leaves room for a slow
+// machine and for the sanitizer build.
+TEST(View, TheLongestPuzzlePlaysLikeAShortOne) {
+    QString words, word;
+    for (int i = 0; words.size() < 32766; ++i) {
+        words += (i % 7 == 6 && words.size() + 1 < 32766) ? u' ' : u"TRACKS"[i % 6];
+        word += u"TRACKS"[i % 6];
+    }
+    for (const QString& solution : {words, word}) {
+        Game game(solution);
+        // Unquoted: the quotes would count against the longest entry.
+        QFile file(game.dir.filePath(QStringLiteral("Puzzles/only.qlz")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("QUILLOW/PDATA/1.x\r\nC Long\r\nTP 1\r\n" + solution.toLatin1() + "\r\n");
+        file.close();
+        game.Start();
+        frmMain& w = game.window();
+        w.showNormal();
+        w.resize(1280, 800);
+        Settle();
+        const auto worst = [](const std::function<void()>& step) {
+            qint64 best = LLONG_MAX; // the least of three: another program may take the CPU
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                step();
+                Settle();
+                best = std::min(best, timer.elapsed());
+            }
+            return best;
+        };
+#if defined(__SANITIZE_ADDRESS__)
+        const qint64 bound = 250;
+#else
+        const qint64 bound = 50;
+#endif
+        int size = 0;
+        EXPECT_LE(worst([&] { w.resize(1280 - 40 * (++size % 2), 800); }), bound);
+        int zoom = 0;
+        EXPECT_LE(worst([&] { w.Zoom(++zoom % 2 ? 1 : -1); }), bound);
+        EXPECT_LE(worst([&] { w.txtPuzzle->viewport()->repaint(); }), bound);
+        const char* letters = "TRC";
+        EXPECT_LE(worst([&] {
+                      modQuillow::SetSpinState(True16);
+                      w.Form_KeyUp(*letters++, 0);
+                  }),
+                  bound);
+        EXPECT_EQ(w.txtPuzzle->toPlainText().size(), 32766);
+        EXPECT_EQ(w.txtPuzzle->toPlainText().count(u'_'),
+                  solution.count(u'A') + solution.count(u'K') + solution.count(u'S'));
+    }
 }
 
 TEST(View, TheRingStandsOutOnALightOrADarkDesktop) {
