@@ -11,12 +11,13 @@
 #include "game/modQuillow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 namespace {
 
@@ -56,16 +57,20 @@ frmMain& Window() {
     return *window;
 }
 
-// A step and all the work it leaves for the event loop, so that none of it is counted
-// against the next step.
+// The UI thread's own time (CPU) for a step and all the work it leaves for the event loop, so that
+// none of it is counted against the next step.
 double Milliseconds(const std::function<void()>& step) {
     QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    const double start = now();
     step();
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
-    return timer.nsecsElapsed() / 1e6;
+    return now() - start;
 }
 
 // One kind of step, timed in the game and on the floor; counters in ms per step.

@@ -1,11 +1,14 @@
 #include "ui/QtToolkit.h"
 
+#include "ui/Twips.h"
 #include "ui/View.h"
+#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -14,19 +17,61 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace quillow {
 
 namespace {
-// The boxes' text at the zoom the player chose, like the About window's.
-QFont BoxFont() {
-    return view::ScaledFont({}, view::WindowZoom());
-}
+
+// A message or input box at the main window's scale: its text, its buttons as large as
+// the game's own, the focus ring on whichever control has the focus, and the zoom keys,
+// which zoom the game and the box together. It opens clear of the puzzle.
+template <class Box> class GameBox : public Box {
+public:
+    explicit GameBox(QWidget* parent) : Box(parent) {
+        view::InstallFocusRing(this, [] { return view::WindowScale(); });
+        view::InstallZoomKeys(this, [this](int direction) {
+            if (frmMain::IsLoaded())
+                frmMain::Instance().Zoom(direction);
+            Rescale();
+            Place();
+        });
+    }
+    ~GameBox() override { view::Release(this); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Rescale();
+        Box::showEvent(event);
+        Place();
+    }
+
+private:
+    void Rescale() {
+        const double scale = view::WindowScale();
+        this->setFont(view::ScaledFont({}, scale));
+        for (QPushButton* button : this->template findChildren<QPushButton*>())
+            button->setMinimumSize(TwipsToPixels(1095, scale), TwipsToPixels(375, scale));
+        for (QLabel* label : this->template findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                label->setWordWrap(true);
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            if (this->isVisible())
+                this->setText(this->text()); // the box measures itself anew
+        } else {
+            this->adjustSize();
+        }
+    }
+    void Place() {
+        view::PlaceClearOf(this,
+                           frmMain::IsLoaded() ? frmMain::Instance().PuzzleOnScreen() : QRect());
+    }
+};
+
 } // namespace
 
 int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setFont(BoxFont());
+    GameBox<QMessageBox> box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
     box.setText(text);
     if (style & vbQuestion)
@@ -46,8 +91,7 @@ int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
 }
 
 QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setFont(BoxFont());
+    GameBox<QInputDialog> dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title.isEmpty() ? AppTitle : title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(QString());

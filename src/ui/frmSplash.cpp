@@ -76,11 +76,17 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
     setWindowTitle(QStringLiteral("Quillow"));
     setModal(false);
     view::SetUp();
-    // The fixed design, drawn larger when the player has zoomed in.
-    const double scale = view::WindowZoom();
-    setFixedSize(Twips(0, 0, 6015, 2175, scale).size());
+    // The fixed design, drawn at the main window's scale.
     BuildControls();
-    Layout(scale);
+    Rescale();
+    view::InstallFocusRing(this, [this] { return scale_; });
+    // The zoom keys zoom the game and this window together; the About window then stays
+    // clear of the puzzle.
+    view::InstallZoomKeys(this, [this](int direction) {
+        frmMain::Instance().Zoom(direction);
+        Rescale();
+        view::PlaceClearOf(this, frmMain::Instance().PuzzleOnScreen());
+    });
     // Opens centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -159,9 +165,14 @@ void frmSplash::Layout(double scale) {
             {cmdOK, 5160, 1560, 615, 375, {}},
         },
         scale);
-    Shape1->setLineWidth(std::max(1, static_cast<int>(std::lround(scale))));
+    Shape1->setLineWidth(view::OutlineWidth(scale));
     Image1->setPixmap(GameIconPixmap(Image1->width()));
-    view::InstallFocusRing(this, [scale] { return scale; });
+}
+
+void frmSplash::Rescale() {
+    scale_ = view::WindowScale();
+    setFixedSize(Twips(0, 0, 6015, 2175, scale_).size());
+    Layout(scale_);
 }
 
 QString frmSplash::TitleText() const {
@@ -255,6 +266,9 @@ void frmSplash::AboutBox() {
     Speak(SpokenCopyright, 0);
     Speak(SpokenSoundCredits, 0);
     window.setWindowTitle(QStringLiteral("About Quillow"));
+    // At the main window's scale now, clear of the puzzle.
+    window.Rescale();
+    view::PlaceClearOf(&window, frmMain::Instance().PuzzleOnScreen());
     window.show();
     window.raise();
     window.activateWindow();

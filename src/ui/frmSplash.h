@@ -61,10 +61,13 @@ private:
     void BuildControls();
     // Places the controls of the design and sets their fonts at the scale.
     void Layout(double scale);
+    // The window at the main window's scale, as it is now.
+    void Rescale();
     // The spoken title: the captions of lblName and lblversion.
     QString TitleText() const;
 
     std::set<int> keysDown_; // keys whose press this window saw
+    double scale_ = 1;
     bool unloading_ = false;
 };
 
