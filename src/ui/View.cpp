@@ -283,7 +283,14 @@ int FirstFreeRow(QGroupBox* box, double scale) {
     const QRect contents =
         box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, box);
     const int gap = std::max(2, static_cast<int>(std::lround(2 * scale)));
-    return std::max(label.bottom() + 1 + gap, contents.top());
+    // Below the outline too, which runs below the title (see OutlinedStyle).
+    const QRect frame =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, box);
+    const int outline = frame.top() +
+                        std::max(box->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight),
+                                 box->fontMetrics().height()) +
+                        4 + OutlineWidth(scale);
+    return std::max({label.bottom() + 1 + gap, contents.top(), outline + gap});
 }
 
 } // namespace
@@ -371,6 +378,9 @@ void PlaceClearOf(QWidget* box, const QRect& keepClear) {
         at = QPoint(keepClear.right() + gap, keepClear.top());
     } else if (keepClear.isValid() && keepClear.left() - gap - size.width() >= room.left()) {
         at = QPoint(keepClear.left() - gap - size.width(), keepClear.top());
+    } else if (keepClear.isValid() && keepClear.top() - gap - size.height() >= room.top()) {
+        at = QPoint(keepClear.center().x() - size.width() / 2,
+                    keepClear.top() - gap - size.height());
     } else {
         at = QPoint(room.center().x() - size.width() / 2, room.bottom() - size.height());
     }

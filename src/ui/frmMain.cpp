@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -353,7 +354,7 @@ bool frmMain::Reflow(double s, bool apply) const {
     const QRect frame(margin, margin, room.width() - 2 * margin, room.height() - 2 * margin);
     const int width = frame.width() - 2 * pad;
     const int outline = view::OutlineWidth(s);
-    const int titleRow = fm.height() + outline + px(90);
+    const int titleRow = fm.height() + 4 + outline + px(90);
     const int line = std::max(px(255), fm.height());
     const int field = std::max(px(285), fm.height() + 4 + 2 * outline);
     bool fits = width > 0;
@@ -409,7 +410,7 @@ bool frmMain::Reflow(double s, bool apply) const {
     };
     const int spinWidth = std::max(px(1335), fm.horizontalAdvance(QStringLiteral("consonant")) +
                                                  2 * outline + px(120));
-    const int wheelTitle = fm.height() + outline + px(60);
+    const int wheelTitle = fm.height() + 4 + outline + px(90);
     const int lastSpin =
         std::max(px(1335), fm.horizontalAdvance(QStringLiteral("LOSE A TURN")) + px(60));
     const Item wheel{3 * pad + spinWidth + lastSpin, wheelTitle + px(615) + pad,
@@ -678,8 +679,22 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
 QRect frmMain::PuzzleOnScreen() const {
     if (!isVisible() || !txtPuzzle->isVisible())
         return {};
+    // The label and the lines the puzzle takes, not the empty lines below them.
+    QTextCursor end(txtPuzzle->document());
+    end.movePosition(QTextCursor::End);
+    const int bottom =
+        std::min(txtPuzzle->height(), txtPuzzle->viewport()->mapTo(txtPuzzle, QPoint()).y() +
+                                          txtPuzzle->cursorRect(end).bottom() + 1 +
+                                          view::OutlineWidth(scale_));
+    // A puzzle of one line ends where its text ends.
+    QTextCursor start(txtPuzzle->document());
+    const QRect last = txtPuzzle->cursorRect(end);
+    const int right = last.top() == txtPuzzle->cursorRect(start).top()
+                          ? txtPuzzle->viewport()->mapTo(txtPuzzle, last.topRight()).x() +
+                                view::OutlineWidth(scale_)
+                          : txtPuzzle->width();
     return QRect(Label1->mapToGlobal(QPoint()), Label1->size())
-        .united(QRect(txtPuzzle->mapToGlobal(QPoint()), txtPuzzle->size()));
+        .united(QRect(txtPuzzle->mapToGlobal(QPoint()), QSize(right, bottom)));
 }
 
 QStringList frmMain::LettersCalled() {
