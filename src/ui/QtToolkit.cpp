@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -43,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override {
         Rescale();
         Box::showEvent(event);
+        KeepOnScreen();
         Place();
     }
 
@@ -52,14 +55,51 @@ private:
         this->setFont(view::ScaledFont({}, scale));
         for (QPushButton* button : this->template findChildren<QPushButton*>())
             button->setMinimumSize(TwipsToPixels(1095, scale), TwipsToPixels(375, scale));
-        for (QLabel* label : this->template findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                label->setWordWrap(true);
         if constexpr (std::is_same_v<Box, QMessageBox>) {
-            if (this->isVisible())
+            Fit();
+            if (this->isVisible()) {
                 this->setText(this->text()); // the box measures itself anew
+                KeepOnScreen();
+            }
         } else {
+            for (QLabel* label : this->template findChildren<QLabel*>())
+                label->setWordWrap(true);
             this->adjustSize();
+        }
+    }
+    // A message box wraps its text at a width meant for small print (500 pixels); at the
+    // game's size its lines are kept whole as far as the toolkit allows a box to grow
+    // (1000 pixels).
+    void Fit() {
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            auto* label = this->template findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QScreen* screen = this->screen();
+            if (!label || !screen)
+                return;
+            const QFontMetrics metrics(this->font());
+            int widest = 0;
+            for (const QString& line :
+                 this->text().split(QRegularExpression(QStringLiteral("\r?\n"))))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            const int most = std::min(800, screen->availableGeometry().width() * 3 / 4);
+            label->setMinimumWidth(std::min(widest + 4, most));
+        }
+    }
+    // The toolkit holds a message box to 1000 pixels wide at most: a long text at the
+    // game's size could then run below the screen, OK and all. Such a box is drawn a
+    // little smaller, step by step, until it fits, never below the design size.
+    void KeepOnScreen() {
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            QScreen* screen = this->screen();
+            if (!screen)
+                return;
+            const int room = screen->availableGeometry().height() * 9 / 10;
+            for (double scale = view::WindowScale(); this->height() > room && scale > 1.0;) {
+                scale = std::max(1.0, scale * 0.9);
+                this->setFont(view::ScaledFont({}, scale));
+                Fit();
+                this->setText(this->text());
+            }
         }
     }
     void Place() {

@@ -302,9 +302,14 @@ void frmMain::ApplyScale() {
     const double menuScale =
         std::min(view::FitScale(size(), DesignClient, view::ZoomFactor(zoomSteps_)),
                  1.5 * view::FitScale(size(), DesignClient, 1.0));
-    const QFont menuFont = view::ScaledFont({}, std::max(menuScale, scale_));
+    const double menus = std::max(menuScale, scale_);
+    const QFont menuFont = view::ScaledFont({}, menus);
     if (menuBar()->font() != menuFont) {
         menuBar()->setFont(menuFont);
+        // Room around each title, as around a label.
+        menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: %1px %2px; }")
+                                     .arg(TwipsToPixels(45, menus))
+                                     .arg(TwipsToPixels(90, menus)));
         for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
             if (menu)
                 menu->setFont(menuFont);
