@@ -340,9 +340,13 @@ def step_boxes(program, out, config, size, contrasting=False):
     label = "%dx%d%s" % (size[0], size[1], ", high contrast" if contrasting else "")
     s = Session(program, size, ["--high-contrast"] if contrasting else [], config=config)
     try:
-        pic = s.picture()
-        # The puzzle is the largest text: its figures against the category's letters.
-        _, runs = measure_puzzle(s, pic)
+        # The puzzle is the largest text: its figures against the category's letters. A
+        # large screen takes a moment longer to paint.
+        for _ in range(5):
+            pic = s.picture()
+            _, runs = measure_puzzle(s, pic)
+            if any(r["kind"] == "figure" for r in runs):
+                break
         figures = max(r["height"] for r in runs if r["kind"] == "figure")
         text = (min(r["x0"] for r in runs), min(r["top"] for r in runs),
                 max(r["x1"] for r in runs), max(r["bottom"] for r in runs))
