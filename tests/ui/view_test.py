@@ -153,7 +153,8 @@ class Session:
 def measure_puzzle(s, pic):
     """Blanks and figures in the puzzle box: [(kind, x0, x1, top, bottom, solid rows)]."""
     x, y, w, h = s.place("text", "Current Puzzle")
-    inner = [(i, j) for j in range(y + 4, y + h - 4) for i in range(x + 4, x + w - 4)]
+    m = max(4, h // 50)  # inside the box's outline, which grows with the scale
+    inner = [(i, j) for j in range(y + m, y + h - m) for i in range(x + m, x + w - m)]
     counts = {}
     for i, j in inner:
         p = pic.at(i, j)
@@ -161,8 +162,8 @@ def measure_puzzle(s, pic):
     base = max(counts, key=counts.get)
     ink = lambda p: contrast(p, base) > 1.5  # noqa: E731
     runs, current = [], None
-    for i in range(x + 4, x + w - 4):
-        rows = [j for j in range(y + 4, y + h - 4) if ink(pic.at(i, j))]
+    for i in range(x + m, x + w - m):
+        rows = [j for j in range(y + m, y + h - m) if ink(pic.at(i, j))]
         if rows and current is None:
             current = [i, i, set(rows)]
         elif rows:
@@ -306,7 +307,8 @@ def step_contrast(program, out, config):
 def ink_height(pic, rect):
     """The height of the text in a field: rows holding ink against its background."""
     x, y, w, h = rect
-    inside = [(i, j) for j in range(y + 6, y + h - 6) for i in range(x + 6, x + w - 6, 2)]
+    m = max(6, h // 12)  # inside the outline, which grows with the scale
+    inside = [(i, j) for j in range(y + m, y + h - m) for i in range(x + m, x + w - m, 2)]
     counts = {}
     for i, j in inside:
         counts[pic.at(i, j)] = counts.get(pic.at(i, j), 0) + 1
