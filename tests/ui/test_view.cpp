@@ -23,6 +23,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -250,6 +251,26 @@ TEST(View, TheAboutWindowAndTheBoxesAreDrawnAtTheMainWindowsScaleAndZoomWithIt) 
     }
     EXPECT_GT(looks[0].zoomedPoints, points);
     EXPECT_EQ(RememberedZoom(), 1);
+}
+
+TEST(View, TheRestoredWindowTakesTwoThirdsOfTheScreenFirstThenItsLastPlace) {
+    QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"))
+        .remove(QStringLiteral("View/RestoredPlace"));
+    const QRect place(50, 60, 500, 400);
+    {
+        Game game;
+        game.Start();
+        frmMain& w = game.window();
+        const QRect screen = w.screen()->availableGeometry();
+        EXPECT_EQ(w.normalGeometry().size(), screen.size() * 2 / 3);
+        EXPECT_EQ(w.normalGeometry().center(), screen.center());
+        w.showNormal();
+        w.setGeometry(place);
+        QTest::qWait(700); // remembered once the player stops moving it
+    }
+    Game game;
+    game.Start();
+    EXPECT_EQ(game.window().normalGeometry(), place);
 }
 
 // The longest puzzle a file may hold, in words and as one word: every step the player

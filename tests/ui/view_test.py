@@ -309,32 +309,25 @@ def ink_height(pic, rect):
     x, y, w, h = rect
     m = max(6, h // 12)  # inside the outline, which grows with the scale
     inside = [(i, j) for j in range(y + m, y + h - m) for i in range(x + m, x + w - m, 2)]
-    counts = {}
-    for i, j in inside:
-        counts[pic.at(i, j)] = counts.get(pic.at(i, j), 0) + 1
-    base = max(counts, key=counts.get)
+    pixels = [pic.at(i, j) for i, j in inside]
+    base = max(set(pixels), key=pixels.count)
     rows = sorted({j for i, j in inside if contrast(pic.at(i, j), base) > 3})
     return rows[-1] - rows[0] + 1 if rows else 0
 
 
 def outline_contrast(pic, rect, window):
-    """The outline of a field or button: its darkest ring of pixels at the edge, against
-    the window behind it."""
+    """A field's or button's outline against the window: (best contrast, thickness)."""
     x, y, w, h = rect
-    edge = [pic.at(x + w // 2, y + d) for d in range(0, 3)] + \
-        [pic.at(x + d, y + h // 2) for d in range(0, 3)]
+    edge = [pic.at(x + w // 2, y + d) for d in range(3)]
+    edge += [pic.at(x + d, y + h // 2) for d in range(3)]
     return max(contrast(p, window) for p in edge), sum(
         1 for d in range(0, 6) if contrast(pic.at(x + w // 2, y + d), window) >= 3)
 
 
 def in_window(s, names):
     wx, wy, ww, wh = extents(s.game.window())
-    out = []
-    for kind, name in names:
-        x, y, w, h = s.place(kind, name)
-        if not (x >= wx and y >= wy and x + w <= wx + ww and y + h <= wy + wh):
-            out.append(name)
-    return out
+    return [name for kind, name in names for x, y, w, h in [s.place(kind, name)]
+            if not (x >= wx and y >= wy and x + w <= wx + ww and y + h <= wy + wh)]
 
 
 def step_boxes(program, out, config, size, contrasting=False):
