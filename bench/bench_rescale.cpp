@@ -2,17 +2,34 @@
 // resized back and forth between sizes that each ask for a different scale, and every
 // re-layout is painted. Reports the time per re-layout and the program's resident memory
 // before and after 1,000 of them, so a leak of fonts or widgets shows.
+//
+// Beside it, in the same run, the floor: a bare window of the same controls (a menu bar,
+// two frames, the labels, the text boxes and the buttons) whose fonts and places are set
+// afresh at each size, with none of the game's own work. BM_RelayoutAgainstTheFloor gives
+// the UI thread's CPU time per re-layout (a resize) and per zoom step, for both, and their
+// ratio.
 
 #include "QuietWindow.h"
+#include "ui/Twips.h"
+#include "ui/View.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,6 +80,120 @@ void BM_RescaleTheGameArea(benchmark::State& state) {
     state.counters["scale_last"] = w.Scale();
 }
 BENCHMARK(BM_RescaleTheGameArea)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+double ThreadMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The same controls in a plain window, placed at a scale by the design's twips.
+class Floor : public QMainWindow {
+public:
+    Floor() {
+        for (const char* title : {"&File", "&Cheat", "&Help"})
+            menuBar()->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+        auto* client = new QWidget(this);
+        setCentralWidget(client);
+        auto* frame = new QGroupBox(QStringLiteral("Puzzle"), client);
+        auto* wheel = new QGroupBox(QStringLiteral("Wheel"), frame);
+        auto* puzzle = new QPlainTextEdit(QStringLiteral("_____ ___ ________ 10"), frame);
+        puzzle->setReadOnly(true);
+        controls_ = {
+            {frame, 120, 120, 6615, 3255},
+            {new QLabel(QStringLiteral("Current Puzzle"), frame), 480, 360, 1575, 255},
+            {puzzle, 480, 600, 3855, 975},
+            {new QLabel(QStringLiteral("Puzzle Category"), frame), 480, 1800, 1215, 255},
+            {new QLineEdit(QStringLiteral("Phrase"), frame), 480, 2040, 3855, 285},
+            {new QPushButton(QStringLiteral("Solve the Puzzle"), frame), 480, 2520, 1815, 375},
+            {new QLabel(QStringLiteral("Your Assets"), frame), 4560, 360, 1095, 255},
+            {new QLineEdit(QStringLiteral("$0"), frame), 4560, 600, 1575, 285},
+            {wheel, 4560, 960, 1815, 1335},
+            {new QPushButton(QStringLiteral("Spin Wheel"), wheel), 240, 240, 1335, 615},
+            {new QLabel(wheel), 240, 960, 1335, 255},
+            {new QLabel(QStringLiteral("Letters Called"), frame), 4560, 2400, 1815, 255},
+            {new QLineEdit(frame), 4560, 2640, 1815, 285},
+        };
+    }
+    void Lay(double scale) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        menuBar()->setFont(font);
+        for (const Control& c : controls_) {
+            c.widget->setFont(font);
+            c.widget->setGeometry(Twips(c.left, c.top, c.width, c.height, scale));
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QMainWindow::resizeEvent(event);
+        Lay(view::FitScale(centralWidget()->size(), view::MainDesign, zoom_));
+    }
+
+public:
+    double zoom_ = 1.0;
+
+private:
+    struct Control {
+        QWidget* widget;
+        int left, top, width, height;
+    };
+    std::vector<Control> controls_;
+};
+
+void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
+    frmMain& w = Window();
+    Floor floor;
+    floor.show();
+    const QSize sizes[] = {{480, 300}, {800, 500}, {1280, 800}, {1920, 1080}, {1000, 640}};
+    double game = 0, bare = 0, gameZoom = 0, bareZoom = 0;
+    int steps = 0, zooms = 0;
+    const auto timed = [](const std::function<void()>& step) {
+        QApplication::processEvents();
+        const double start = ThreadMilliseconds();
+        step();
+        QApplication::processEvents();
+        return ThreadMilliseconds() - start;
+    };
+    for (auto _ : state) {
+        for (const QSize& size : sizes) {
+            game += timed([&] {
+                w.resize(size);
+                QApplication::processEvents();
+                w.repaint();
+            });
+            bare += timed([&] {
+                floor.resize(size);
+                QApplication::processEvents();
+                floor.repaint();
+            });
+            ++steps;
+        }
+        w.resize(1280, 800);
+        floor.resize(1280, 800);
+        for (int direction : {1, -1}) {
+            gameZoom += timed([&] {
+                w.Zoom(direction);
+                w.repaint();
+            });
+            bareZoom += timed([&] {
+                floor.zoom_ = direction > 0 ? 1.25 : 1.0;
+                floor.Lay(
+                    view::FitScale(floor.centralWidget()->size(), view::MainDesign, floor.zoom_));
+                floor.repaint();
+            });
+            ++zooms;
+        }
+    }
+    state.counters["relayout_ms"] = game / steps;
+    state.counters["relayout_floor_ms"] = bare / steps;
+    state.counters["relayout_ratio"] = game / bare;
+    state.counters["zoom_ms"] = gameZoom / zooms;
+    state.counters["zoom_floor_ms"] = bareZoom / zooms;
+    state.counters["zoom_ratio"] = gameZoom / bareZoom;
+}
+BENCHMARK(BM_RelayoutAgainstTheFloor)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,7 +20,10 @@ void ShowHistory() {
     auto* window = new QDialog(QApplication::activeWindow());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("Said this game"));
-    window->setFont(view::ScaledFont({}, view::WindowZoom()));
+    window->setFont(view::ScaledFont({}, view::WindowScale()));
+    // The focus ring, as on every window of the game; let go before the window goes.
+    view::InstallFocusRing(window, [] { return view::WindowScale(); });
+    QObject::connect(window, &QDialog::finished, [window] { view::Release(window); });
     auto* list = new QListWidget(window);
     list->setAccessibleName(QStringLiteral("Said this game"));
     list->setWordWrap(true);

@@ -9,6 +9,51 @@
 
 namespace quillow {
 
+PuzzleBox::PuzzleBox(QWidget* parent) : QPlainTextEdit(parent) {
+    // The puzzle reads left to right. Said once here, the toolkit need not look through
+    // the whole text for its direction each time a place in it is measured, which made
+    // every blank of a long puzzle cost as much as the whole puzzle.
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+}
+
+void PuzzleBox::setPlainText(const QString& text) {
+    text_ = text;
+    // A word is kept whole on its line, unless it is too long for any line: then the
+    // toolkit would look along the whole rest of the word for a place to break each of
+    // its lines, and a puzzle of one long word would take seconds to lay out.
+    constexpr qsizetype LongWord = 200;
+    qsizetype word = 0, longest = 0;
+    for (QChar c : text) {
+        word = c == u' ' ? 0 : word + 1;
+        longest = std::max(longest, word);
+    }
+    setWordWrapMode(longest > LongWord ? QTextOption::WrapAnywhere
+                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    constexpr qsizetype Paragraph = 1000;
+    if (text.size() <= Paragraph) {
+        QPlainTextEdit::setPlainText(text);
+        return;
+    }
+    QString shown = text;
+    for (qsizetype start = 0; shown.size() - start > Paragraph;) {
+        const qsizetype space = shown.lastIndexOf(u' ', start + Paragraph);
+        if (space <= start) {
+            // A word longer than a paragraph: it ends at the next space.
+            const qsizetype next = shown.indexOf(u' ', start + Paragraph);
+            if (next < 0)
+                break;
+            shown[next] = u'\n';
+            start = next + 1;
+            continue;
+        }
+        shown[space] = u'\n';
+        start = space + 1;
+    }
+    QPlainTextEdit::setPlainText(shown);
+}
+
 QList<PuzzleBox::Blank> PuzzleBox::Blanks() const {
     QList<Blank> blanks;
     const QFontInfo info(font());
@@ -26,6 +71,11 @@ QList<PuzzleBox::Blank> PuzzleBox::Blanks() const {
         QTextLayout* layout = block.layout();
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
+            // Only the lines in view: a long puzzle is one paragraph of many lines.
+            if (box.top() + line.y() + line.height() < 0)
+                continue;
+            if (box.top() + line.y() > bottom)
+                break;
             const double baseline = box.top() + line.y() + line.ascent();
             const double lineBottom = box.top() + line.y() + line.height();
             for (int i = line.textStart(); i < line.textStart() + line.textLength(); ++i) {

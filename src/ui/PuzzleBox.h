@@ -10,7 +10,14 @@ namespace quillow {
 
 class PuzzleBox : public QPlainTextEdit {
 public:
-    explicit PuzzleBox(QWidget* parent) : QPlainTextEdit(parent) {}
+    explicit PuzzleBox(QWidget* parent);
+
+    // The displayed puzzle, as the game reads and sets it. A long puzzle is shown in
+    // paragraphs of about a thousand characters, each ending where a space was, so that
+    // the toolkit lays out only the paragraphs in view, not the whole puzzle at each step;
+    // every character keeps its place. These stand in for the text box's own calls.
+    QString toPlainText() const { return text_; }
+    void setPlainText(const QString& text);
 
     // Where each blank is drawn, in the box's viewport, for the current text and font.
     QList<QRect> BlankRects() const;
@@ -25,6 +32,8 @@ private:
         int position; // in the document
     };
     QList<Blank> Blanks() const;
+
+    QString text_;
 };
 
 } // namespace quillow

@@ -2,36 +2,121 @@
 
 #include "game/Warn.h"
 #include "speech/ReaderNotices.h"
+#include "ui/Twips.h"
 #include "ui/View.h"
+#include "ui/frmMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace quillow {
 
 namespace {
-// The boxes' text at the zoom the player chose, like the About window's.
-QFont BoxFont() {
-    return view::ScaledFont({}, view::WindowZoom());
-}
+
+// A message or input box at the main window's scale: its text, its buttons as large as
+// the game's own, the focus ring on whichever control has the focus, and the zoom keys,
+// which zoom the game and the box together. It opens clear of the puzzle.
+template <class Box> class GameBox : public Box {
+public:
+    explicit GameBox(QWidget* parent) : Box(parent) {
+        view::InstallFocusRing(this, [] { return view::WindowScale(); });
+        view::InstallZoomKeys(this, [this](int direction) {
+            if (frmMain::IsLoaded())
+                frmMain::Instance().Zoom(direction);
+            Rescale();
+            Place();
+        });
+    }
+    ~GameBox() override { view::Release(this); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        Rescale();
+        Box::showEvent(event);
+        KeepOnScreen();
+        Place();
+    }
+
+private:
+    void Rescale() {
+        const double scale = view::WindowScale();
+        this->setFont(view::ScaledFont({}, scale));
+        for (QPushButton* button : this->template findChildren<QPushButton*>())
+            button->setMinimumSize(TwipsToPixels(1095, scale), TwipsToPixels(375, scale));
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            Fit();
+            if (this->isVisible()) {
+                this->setText(this->text()); // the box measures itself anew
+                KeepOnScreen();
+            }
+        } else {
+            for (QLabel* label : this->template findChildren<QLabel*>())
+                label->setWordWrap(true);
+            this->adjustSize();
+        }
+    }
+    // A message box wraps its text at a width meant for small print (500 pixels); at the
+    // game's size its lines are kept whole as far as the toolkit allows a box to grow
+    // (1000 pixels).
+    void Fit() {
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            auto* label = this->template findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QScreen* screen = this->screen();
+            if (!label || !screen)
+                return;
+            const QFontMetrics metrics(this->font());
+            int widest = 0;
+            for (const QString& line :
+                 this->text().split(QRegularExpression(QStringLiteral("\r?\n"))))
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            const int most = std::min(800, screen->availableGeometry().width() * 3 / 4);
+            label->setMinimumWidth(std::min(widest + 4, most));
+        }
+    }
+    // The toolkit holds a message box to 1000 pixels wide at most: a long text at the
+    // game's size could then run below the screen, OK and all. Such a box is drawn a
+    // little smaller, step by step, until it fits, never below the design size.
+    void KeepOnScreen() {
+        if constexpr (std::is_same_v<Box, QMessageBox>) {
+            QScreen* screen = this->screen();
+            if (!screen)
+                return;
+            const int room = screen->availableGeometry().height() * 9 / 10;
+            for (double scale = view::WindowScale(); this->height() > room && scale > 1.0;) {
+                scale = std::max(1.0, scale * 0.9);
+                this->setFont(view::ScaledFont({}, scale));
+                Fit();
+                this->setText(this->text());
+            }
+        }
+    }
+    void Place() {
+        view::PlaceClearOf(this,
+                           frmMain::IsLoaded() ? frmMain::Instance().PuzzleOnScreen() : QRect());
+    }
+};
+
 } // namespace
 
 int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
     // What was said before the box goes out first: the screen reader then announces the
     // box, which may cut it off, but nothing of the game's cuts off the box.
     EndSpeechBurst();
-    QMessageBox box(QApplication::activeWindow());
-    box.setFont(BoxFont());
+    GameBox<QMessageBox> box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? AppTitle : title);
     box.setText(text);
     if (style & vbQuestion)
@@ -52,8 +137,7 @@ int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
 
 QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
     EndSpeechBurst();
-    QInputDialog dialog(QApplication::activeWindow());
-    dialog.setFont(BoxFont());
+    GameBox<QInputDialog> dialog(QApplication::activeWindow());
     dialog.setWindowTitle(title.isEmpty() ? AppTitle : title);
     dialog.setLabelText(prompt);
     dialog.setTextValue(QString());

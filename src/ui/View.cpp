@@ -13,6 +13,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionGroupBox>
 
 #include <algorithm>
@@ -53,34 +54,75 @@ QPalette HighContrastPalette() {
     return p;
 }
 
-// In high contrast every box, button and frame is outlined in the text colour: the
-// toolkit's own outlines are shades of the window colour, which on black vanish.
+double windowScale = 0; // 0: the main window has not told it yet
+
+double Luminance(const QColor& c);
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour between from and to, the nearest to from that stands at least ratio to 1
+// against background.
+QColor Towards(const QColor& from, const QColor& to, const QColor& background, double ratio) {
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor c = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                                          from.greenF() + (to.greenF() - from.greenF()) * t,
+                                          from.blueF() + (to.blueF() - from.blueF()) * t);
+        if (Contrast(c, background) >= ratio)
+            return c;
+    }
+    return to;
+}
+
+// Every field, button and frame is outlined in a colour that stands out from the window
+// (the toolkit's own outlines are shades of the window colour, faint on a light desktop
+// and gone on black), as thick as the window's scale asks. A switched-off button has a
+// dashed outline and a hatched face, so it is plainly not the one to press.
 class OutlinedStyle : public QProxyStyle {
 public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const bool on = option->state & State_Enabled;
+        if (element == PE_PanelButtonCommand && !on) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            painter->save();
+            const QColor ink = option->palette.color(QPalette::Disabled, QPalette::ButtonText);
+            painter->fillRect(option->rect, QBrush(ink, Qt::BDiagPattern));
+            painter->restore();
+        } else {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
         switch (element) {
         case PE_FrameLineEdit:
         case PE_PanelButtonCommand:
         case PE_FrameGroupBox:
         case PE_Frame: {
-            const bool on = option->state & State_Enabled;
             painter->save();
-            painter->setPen(QPen(option->palette.color(on ? QPalette::Active : QPalette::Disabled,
-                                                       QPalette::WindowText),
-                                 1));
-            painter->setBrush(Qt::NoBrush);
-            QRect r = option->rect.adjusted(0, 0, -1, -1);
+            const QColor ink = option->palette.color(on ? QPalette::Active : QPalette::Disabled,
+                                                     QPalette::WindowText);
+            const int w = OutlineWidth(WindowScale());
+            QRect r = option->rect;
             // A frame's border runs below its title, as the toolkit draws it.
             if (element == PE_FrameGroupBox)
                 if (auto* box = qobject_cast<const QGroupBox*>(widget);
                     box && !box->title().isEmpty())
                     r.setTop(r.top() +
-                             std::max(pixelMetric(PM_ExclusiveIndicatorHeight),
+                             std::max(pixelMetric(PM_ExclusiveIndicatorHeight, nullptr, nullptr),
                                       option->fontMetrics.height()) +
                              4);
-            painter->drawRect(r);
+            if (on) {
+                painter->fillRect(QRect(r.left(), r.top(), r.width(), w), ink);
+                painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), ink);
+                painter->fillRect(QRect(r.left(), r.top(), w, r.height()), ink);
+                painter->fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), ink);
+            } else {
+                QPen pen(ink, w, Qt::DashLine, Qt::FlatCap);
+                painter->setPen(pen);
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRect(QRectF(r).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
+            }
             painter->restore();
             break;
         }
@@ -88,14 +130,36 @@ public:
             break;
         }
     }
+    // The frame's title leaves room for the thicker outline.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_DefaultFrameWidth)
+            return std::max(base, OutlineWidth(WindowScale()));
+        return base;
+    }
 };
 
-void ApplyPalette() {
-    if (highContrast) {
-        QApplication::setStyle(new OutlinedStyle);
-        QApplication::setPalette(HighContrastPalette());
+// Text on a switched-off control at least 4.5 to 1 against its background: the toolkit's
+// own grey is often below 2 to 1, so a player could not read the Spin button while a
+// consonant is due.
+void ReadableDisabledText(QPalette& p) {
+    for (auto [role, behind] : {std::pair{QPalette::WindowText, QPalette::Window},
+                                std::pair{QPalette::ButtonText, QPalette::Button},
+                                std::pair{QPalette::Text, QPalette::Base}}) {
+        const QColor background = p.color(QPalette::Disabled, behind);
+        p.setColor(QPalette::Disabled, role,
+                   Towards(p.color(QPalette::Disabled, role), p.color(QPalette::Active, role),
+                           background, 4.5));
     }
-    // Otherwise the desktop's palette, light or dark, stays as it is.
+}
+
+void ApplyPalette() {
+    QApplication::setStyle(new OutlinedStyle);
+    // Otherwise the desktop's palette, light or dark, with readable switched-off text.
+    QPalette p = highContrast ? HighContrastPalette() : QApplication::palette();
+    ReadableDisabledText(p);
+    QApplication::setPalette(p);
 }
 
 double Luminance(const QColor& c) {
@@ -219,7 +283,14 @@ int FirstFreeRow(QGroupBox* box, double scale) {
     const QRect contents =
         box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, box);
     const int gap = std::max(2, static_cast<int>(std::lround(2 * scale)));
-    return std::max(label.bottom() + 1 + gap, contents.top());
+    // Below the outline too, which runs below the title (see OutlinedStyle).
+    const QRect frame =
+        box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, box);
+    const int outline = frame.top() +
+                        std::max(box->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight),
+                                 box->fontMetrics().height()) +
+                        4 + OutlineWidth(scale);
+    return std::max({label.bottom() + 1 + gap, contents.top(), outline + gap});
 }
 
 } // namespace
@@ -239,6 +310,9 @@ void SetUp() {
     sans.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     sans.setStyleHint(QFont::SansSerif);
     QApplication::setFont(sans);
+    // A steady text cursor: easier to find than a blinking one, and a game that waits for
+    // its player has no reason to wake up twice a second to redraw it.
+    QApplication::setCursorFlashTime(0);
     if (Settings().value(QStringLiteral("View/HighContrast"), false).toBool())
         highContrast = true;
     ApplyPalette();
@@ -263,12 +337,56 @@ void SetZoomSteps(int steps) {
     Settings().setValue(QStringLiteral("View/Zoom"), std::clamp(steps, MinZoomSteps, MaxZoomSteps));
 }
 
+QRect RestoredPlace() {
+    return Settings().value(QStringLiteral("View/RestoredPlace")).toRect();
+}
+
+void SetRestoredPlace(const QRect& place) {
+    Settings().setValue(QStringLiteral("View/RestoredPlace"), place);
+}
+
 double ZoomFactor(int steps) {
     return std::pow(1.25, steps);
 }
 
-double WindowZoom() {
-    return std::max(1.0, ZoomFactor(ZoomSteps()));
+double WindowScale() {
+    if (windowScale >= 1.0)
+        return windowScale;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::max(1.0, ZoomFactor(ZoomSteps()));
+    return FitScale(screen->availableGeometry().size(), MainDesign, ZoomFactor(ZoomSteps()));
+}
+
+void SetWindowScale(double scale) {
+    windowScale = scale;
+}
+
+void PlaceClearOf(QWidget* box, const QRect& keepClear) {
+    QScreen* screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window manager's title bar above the box, roughly.
+    const int title = box->fontMetrics().height() + 12;
+    const QSize size(box->width(), box->height() + title);
+    const int gap = 8;
+    QPoint at;
+    if (keepClear.isValid() && keepClear.bottom() + gap + size.height() <= room.bottom()) {
+        at = QPoint(keepClear.center().x() - size.width() / 2, keepClear.bottom() + gap);
+    } else if (keepClear.isValid() && keepClear.right() + gap + size.width() <= room.right()) {
+        at = QPoint(keepClear.right() + gap, keepClear.top());
+    } else if (keepClear.isValid() && keepClear.left() - gap - size.width() >= room.left()) {
+        at = QPoint(keepClear.left() - gap - size.width(), keepClear.top());
+    } else if (keepClear.isValid() && keepClear.top() - gap - size.height() >= room.top()) {
+        at = QPoint(keepClear.center().x() - size.width() / 2,
+                    keepClear.top() - gap - size.height());
+    } else {
+        at = QPoint(room.center().x() - size.width() / 2, room.bottom() - size.height());
+    }
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    box->move(at);
 }
 
 double FitScale(QSize client, QSize designTwips, double zoomFactor) {
@@ -338,6 +456,10 @@ void Lay(const std::vector<Designed>& design, double scale, QPoint offset) {
         if (needed > box->height())
             box->resize(box->width(), needed);
     }
+}
+
+int OutlineWidth(double scale) {
+    return std::max(2, static_cast<int>(std::lround(scale)));
 }
 
 int RingWidth(double scale) {

@@ -42,12 +42,28 @@ bool HighContrast();
 int ZoomSteps();
 void SetZoomSteps(int steps);
 constexpr int MinZoomSteps = -12, MaxZoomSteps = 12;
+// The main window's place when it is not maximised, remembered between runs (an empty
+// rectangle until the first time).
+QRect RestoredPlace();
+void SetRestoredPlace(const QRect& place);
+
 // How much one zoom setting enlarges, relative to fitting the window.
 double ZoomFactor(int steps);
-// The scale of the game's other windows (the About window, the message and input boxes),
-// which keep their own design: the zoom the player chose, never below the design size.
-double WindowZoom();
 constexpr double MaxScale = 16.0;
+// The main window's design client area, in twips.
+inline constexpr QSize MainDesign(6945, 3510);
+
+// The scale of the game's other windows (the About window and the splash, the message and
+// input boxes): the main window's own, its fit to its window times the zoom, never below
+// the design size. Before the main window is on the screen, the scale it will have there
+// (maximised on the primary screen).
+double WindowScale();
+// The main window tells its scale each time it changes.
+void SetWindowScale(double scale);
+
+// Where a box opens: clear of keepClear (the puzzle), below it where there is room,
+// else beside it, inside the screen.
+void PlaceClearOf(QWidget* box, const QRect& keepClear);
 
 // The scale at which a design of designTwips fills client as far as the aspect ratio
 // allows, never below the design size, times the zoom factor. Kept to sixteenths, so a
@@ -63,6 +79,8 @@ void Lay(const std::vector<Designed>& design, double scale, QPoint offset = QPoi
 
 // The focus ring: its width at a scale, and its colour in a palette.
 int RingWidth(double scale);
+// The outline of frames, fields and buttons at a scale.
+int OutlineWidth(double scale);
 QColor RingColour(const QPalette& palette);
 // Draws a ring around whichever control of the window has the focus.
 void InstallFocusRing(QWidget* window, std::function<double()> scale);

@@ -25,9 +25,16 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace quillow {
@@ -40,7 +47,27 @@ namespace {
 frmMain* instance = nullptr;
 
 // The window's design client area, in twips.
-const QSize DesignClient(6945, 3510);
+const QSize DesignClient = view::MainDesign;
+
+// The Spin button. Switched off while a consonant is due, it says so on its face; its
+// name for the screen reader stays "Spin Wheel", which is switched off.
+class SpinButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (isEnabled() || !modQuillow::HasSpun()) {
+            QPushButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = QStringLiteral("Choose a\nconsonant");
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
 
 constexpr std::int32_t VowelPrice = 250;
 
@@ -191,31 +218,50 @@ void frmMain::BuildControls() {
     frmWheel = new QGroupBox(QStringLiteral("Wheel"), frmPuzzle);
     frmWheel->setAccessibleName(frmWheel->title());
 
-    cmdSpin = new QPushButton(QStringLiteral("Spin Wheel"), frmWheel);
+    cmdSpin = new SpinButton(QStringLiteral("Spin Wheel"), frmWheel);
 
     lblWheel = new QLabel(frmWheel);
     // The screen reader reads the label's own text, the result of the last spin; a fixed
     // name would hide it.
     lblWheel->setAccessibleDescription(QStringLiteral("Last spin"));
 
-    // The design: each control in its container, in twips. The puzzle is set in
-    // "Courier New" 9.75 points, with a little air between the characters so that a row
-    // of hidden letters reads as separate blanks; everything else in the default font.
-    const view::DesignedFont courier{QStringLiteral("Courier New"), 9.75, false, true, 130};
+    // The letters called so far, for the eye; the screen reader finds the field by its
+    // name, and F4 says it, so it takes no place in the focus order.
+    Label4 = new QLabel(QStringLiteral("Letters Called"), frmPuzzle);
+    txtLetters = new ReadOnlyLine(frmPuzzle);
+    txtLetters->setAccessibleName(QStringLiteral("Letters Called"));
+    txtLetters->setFocusPolicy(Qt::NoFocus);
+    Label4->setBuddy(txtLetters);
+
+    // The design: each control in its container, in twips. The puzzle is the largest
+    // text: bold, half as large again as the rest, set in "Courier New" (bold, so that
+    // its letters are as heavy as the blanks), with a little air between the characters
+    // so that a row of hidden letters reads as separate blanks; everything else in the
+    // default font.
+    const view::DesignedFont courier{QStringLiteral("Courier New"),
+                                     std::max(9.75, 1.5 * QApplication::font().pointSizeF()), true,
+                                     true, 120};
     design_ = {
         {frmPuzzle, 120, 120, 6615, 3255, {}},     {Label1, 480, 360, 1575, 255, {}},
         {txtPuzzle, 480, 600, 3855, 975, courier}, {Label2, 480, 1800, 1215, 255, {}},
         {txtCategory, 480, 2040, 3855, 285, {}},   {cmdSolve, 480, 2520, 1815, 375, {}},
         {Label3, 4560, 360, 1095, 255, {}},        {txtMoney, 4560, 600, 1575, 285, {}},
         {frmWheel, 4560, 960, 1815, 1335, {}},     {cmdSpin, 240, 240, 1335, 615, {}},
-        {lblWheel, 240, 960, 1335, 255, {}},
+        {lblWheel, 240, 960, 1335, 255, {}},       {Label4, 4560, 2400, 1815, 255, {}},
+        {txtLetters, 4560, 2640, 1815, 285, {}},
     };
     zoomSteps_ = view::ZoomSteps();
-    ApplyScale();
 
     view::InstallFocusRing(this, [this] { return scale_; });
-    // Zoomed past the window's size, the game area follows the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this] { PlaceGameArea(); });
+    // A new puzzle may need more or fewer lines; each reveal shows in the letters called.
+    connect(txtPuzzle, &QPlainTextEdit::textChanged, this, [this] {
+        ShowLetters();
+        if (reflowed_ && txtPuzzle->toPlainText().size() != laidLength_)
+            ApplyScale();
+    });
+    remember_ = new QTimer(this);
+    remember_->setSingleShot(true);
+    connect(remember_, &QTimer::timeout, this, [this] { RememberPlace(); });
 
     // Focus order: puzzle, Spin, Solve, category, money.
     for (QWidget* w :
@@ -233,6 +279,8 @@ void frmMain::BuildControls() {
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHAbout = mnuHelp->addAction(QStringLiteral("&About..."));
 
+    ApplyScale();
+
     connect(cmdSpin, &QPushButton::clicked, this, [this] { Guarded([this] { cmdSpin_Click(); }); });
     connect(cmdSolve, &QPushButton::clicked, this,
             [this] { Guarded([this] { cmdSolve_Click(); }); });
@@ -249,55 +297,179 @@ void frmMain::ApplyScale() {
     QWidget* client = centralWidget();
     if (!client || design_.empty())
         return;
-    const double scale = view::FitScale(client->size(), DesignClient, view::ZoomFactor(zoomSteps_));
-    if (scale != scale_) {
+    bool reflow = false;
+    const double scale = ScaleFor(zoomSteps_, &reflow);
+    if (scale != scale_ || reflow != reflowed_) {
         scale_ = scale;
+        reflowed_ = reflow;
         view::Lay(design_, scale_);
     }
-    // The caption as large as the game area's own words, from the width alone: its height
-    // takes room from the client area, which must not change its own scale in turn.
+    // The menus at the scale of the window as a whole, so that they never take room
+    // from the scale they depend on.
+    const double menuScale =
+        std::min(view::FitScale(size(), DesignClient, view::ZoomFactor(zoomSteps_)),
+                 1.5 * view::FitScale(size(), DesignClient, 1.0));
+    const double menus = std::max(menuScale, scale_);
+    const QFont menuFont = view::ScaledFont({}, menus);
+    if (menuBar()->font() != menuFont) {
+        menuBar()->setFont(menuFont);
+        // Room around each title, as around a label.
+        menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: %1px %2px; }")
+                                     .arg(TwipsToPixels(45, menus))
+                                     .arg(TwipsToPixels(90, menus)));
+        for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
+            if (menu)
+                menu->setFont(menuFont);
+    }
+    if (reflowed_) {
+        Reflow(scale_, true);
+        laidLength_ = static_cast<int>(txtPuzzle->toPlainText().size());
+    } else {
+        // The design, centred where the window's shape leaves room.
+        const QRect area = Twips(0, 0, DesignClient.width(), DesignClient.height(), scale_);
+        const QRect designed = Twips(120, 120, 6615, 3255, scale_);
+        const QPoint offset(std::max(0, (client->width() - area.width()) / 2),
+                            std::max(0, (client->height() - area.height()) / 2));
+        frmPuzzle->move(designed.topLeft() + offset);
+    }
+    // The caption as large as the game area's own words at the window's fit, from the width
+    // alone: its height takes room from the client area, which must not change its own
+    // scale in turn. It follows a zoom out, but not a zoom in, which wants all the room.
     Caption->setFont(
         view::ScaledFont({}, view::FitScale({client->width(), QWIDGETSIZE_MAX}, DesignClient,
-                                            view::ZoomFactor(zoomSteps_))));
-    PlaceGameArea();
+                                            view::ZoomFactor(std::min(zoomSteps_, 0)))));
+    if (isVisible())
+        view::SetWindowScale(scale_);
 }
 
-void frmMain::PlaceGameArea() {
-    QWidget* client = centralWidget();
-    if (!client || design_.empty())
-        return;
-    const QRect area = Twips(0, 0, DesignClient.width(), DesignClient.height(), scale_);
-    const QRect designed = Twips(120, 120, 6615, 3255, scale_);
-    QPoint offset((client->width() - area.width()) / 2, (client->height() - area.height()) / 2);
-    // Too large for the window: the focused control is brought into view.
-    QWidget* focus = QApplication::focusWidget();
-    const QRect shown =
-        focus && frmPuzzle->isAncestorOf(focus)
-            ? QRect(focus->mapTo(frmPuzzle, QPoint()), focus->size()).translated(designed.topLeft())
-            : QRect();
-    auto follow = [](int room, int size, int from, int to) {
-        if (room >= size)
-            return (room - size) / 2;
-        const int centre = (from + to) / 2;
-        return std::clamp(room / 2 - centre, room - size, 0);
-    };
-    if (shown.isValid()) {
-        offset.setX(follow(client->width(), area.width(), shown.left(), shown.right()));
-        offset.setY(follow(client->height(), area.height(), shown.top(), shown.bottom()));
-    } else {
-        offset.setX(std::max(0, offset.x()));
-        offset.setY(std::max(0, offset.y()));
+double frmMain::ScaleFor(int steps, bool* reflow) const {
+    const QSize room = centralWidget()->size();
+    const double fit = view::FitScale(room, DesignClient, 1.0);
+    const double wanted = view::FitScale(room, DesignClient, view::ZoomFactor(steps));
+    *reflow = false;
+    if (wanted <= fit)
+        return wanted;
+    // Past the fit, the game area is rearranged, as large as asked for or as large as
+    // still shows all of it, whichever is smaller: in sixteenths, sought by halves.
+    int lo = 0, hi = static_cast<int>(std::lround((wanted - fit) * 16));
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (Reflow(fit + mid / 16.0, false))
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    frmPuzzle->move(designed.topLeft() + offset);
+    *reflow = lo > 0;
+    return fit + lo / 16.0;
+}
+
+bool frmMain::Reflow(double s, bool apply) const {
+    const QSize room = centralWidget()->size();
+    auto px = [s](int twips) { return TwipsToPixels(twips, s); };
+    const QFont font = view::ScaledFont({}, s);
+    const QFontMetrics fm(font);
+    const int margin = px(60), pad = px(120), gap = px(60);
+    const QRect frame(margin, margin, room.width() - 2 * margin, room.height() - 2 * margin);
+    const int width = frame.width() - 2 * pad;
+    const int outline = view::OutlineWidth(s);
+    const int titleRow = fm.height() + 4 + outline + px(90);
+    const int line = std::max(px(255), fm.height());
+    const int field = std::max(px(285), fm.height() + 4 + 2 * outline);
+    bool fits = width > 0;
+
+    // The puzzle across the whole width, with as many lines as it needs (a long puzzle
+    // gets three, and scrolls).
+    const QFontMetricsF pm(view::ScaledFont(design_[2].font, s));
+    const double advance = pm.horizontalAdvance(QString(10, u'_')) / 10.0;
+    const int chrome = 2 * outline + 2 * 4 + 4; // frame and the document's margin
+    const int columns = std::max(1, static_cast<int>((width - chrome) / advance));
+    const QString puzzle = txtPuzzle->toPlainText();
+    constexpr int MostLines = 3;
+    int lines = 1, used = 0;
+    for (const QString& word : puzzle.split(u' ')) {
+        const int length = static_cast<int>(word.size());
+        if (used > 0 && used + 1 + length <= columns) {
+            used += 1 + length;
+            continue;
+        }
+        if (used > 0)
+            ++lines;
+        // The word starts a line; a word longer than a line runs on to the next.
+        lines += length > 0 ? (length - 1) / columns : 0;
+        used = length > 0 ? (length - 1) % columns + 1 : 0;
+        if (lines > MostLines)
+            break;
+    }
+    if (lines > MostLines && puzzle.size() <= 3 * columns)
+        fits = false;
+    lines = std::min(lines, MostLines);
+    const int puzzleHeight = static_cast<int>(std::ceil(lines * pm.lineSpacing())) + chrome;
+
+    int y = titleRow;
+    if (apply) {
+        frmPuzzle->setGeometry(frame);
+        Label1->setGeometry(pad, y, width, line);
+        txtPuzzle->setGeometry(pad, y + line, width, puzzleHeight);
+    }
+    y += line + puzzleHeight + gap;
+
+    // Below it, the other controls in rows, each as wide as it needs.
+    struct Item {
+        int width, height;
+        std::function<void(int, int)> place;
+    };
+    auto pair = [&](QLabel* label, QWidget* box, int boxTwips) {
+        const int lw = fm.horizontalAdvance(label->text()) + px(90);
+        const int bw = std::max(px(600), std::min(px(boxTwips), width - lw));
+        return Item{lw + bw, field, [=](int x, int top) {
+                        label->setGeometry(x, top + (field - line) / 2, lw, line);
+                        box->setGeometry(x + lw, top, bw, field);
+                    }};
+    };
+    const int spinWidth = std::max(px(1335), fm.horizontalAdvance(QStringLiteral("consonant")) +
+                                                 2 * outline + px(120));
+    const int wheelTitle = fm.height() + 4 + outline + px(90);
+    const int lastSpin =
+        std::max(px(1335), fm.horizontalAdvance(QStringLiteral("LOSE A TURN")) + px(60));
+    const Item wheel{3 * pad + spinWidth + lastSpin, wheelTitle + px(615) + pad,
+                     [=, this](int x, int top) {
+                         frmWheel->setGeometry(x, top, 3 * pad + spinWidth + lastSpin,
+                                               wheelTitle + px(615) + pad);
+                         cmdSpin->setGeometry(pad, wheelTitle, spinWidth, px(615));
+                         lblWheel->setGeometry(2 * pad + spinWidth,
+                                               wheelTitle + (px(615) - line) / 2, lastSpin, line);
+                     }};
+    const int solveWidth = std::max(px(1815), fm.horizontalAdvance(cmdSolve->text()) + px(240));
+    const Item solve{solveWidth, px(375), [=, this](int x, int top) {
+                         cmdSolve->setGeometry(x, top, solveWidth, px(375));
+                     }};
+    const Item items[] = {pair(Label3, txtMoney, 1575), pair(Label2, txtCategory, 2640), wheel,
+                          pair(Label4, txtLetters, 1815), solve};
+    int x = 0, rowHeight = 0;
+    for (const Item& item : items) {
+        if (item.width > width)
+            fits = false;
+        if (x > 0 && x + item.width > width) {
+            y += rowHeight + gap;
+            x = 0;
+            rowHeight = 0;
+        }
+        if (apply)
+            item.place(pad + x, y);
+        x += item.width + gap;
+        rowHeight = std::max(rowHeight, item.height);
+    }
+    y += rowHeight + pad;
+    return fits && y <= frame.height();
 }
 
 void frmMain::Zoom(int direction) {
     int steps = direction == 0 ? 0 : zoomSteps_ + direction;
     steps = std::clamp(steps, view::MinZoomSteps, view::MaxZoomSteps);
-    // A step that would change nothing (already at the design size, or the largest) is
-    // not taken, so the opposite key answers at once.
-    const QSize room = centralWidget()->size();
-    if (direction != 0 && view::FitScale(room, DesignClient, view::ZoomFactor(steps)) == scale_)
+    // A step that would change nothing (already at the design size, or as large as
+    // still shows the whole game) is not taken, so the opposite key answers at once.
+    bool reflow = false;
+    if (direction != 0 && ScaleFor(steps, &reflow) == scale_)
         return;
     zoomSteps_ = steps;
     view::SetZoomSteps(steps);
@@ -307,13 +479,49 @@ void frmMain::Zoom(int direction) {
 // --- Loading and unloading -------------------------------------------------------------
 
 void frmMain::Form_Load() {
+    RestorePlace();
     setWindowState(windowState() | Qt::WindowMaximized);
     SpeechInterface = std::make_unique<clsDWIXSpeech>();
     SpeechInterface->SetSpeechType(1);
     modSound::SoundEnabled = True16;
 }
 
+void frmMain::RestorePlace() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect place = view::RestoredPlace();
+    // The first time (or when the screen no longer shows it): two thirds of the screen,
+    // centred.
+    if (!place.isValid() || !room.intersects(place)) {
+        place = QRect(QPoint(), room.size() * 2 / 3);
+        place.moveCenter(room.center());
+    }
+    setGeometry(place);
+}
+
+void frmMain::RememberPlace() {
+    if (windowState() == Qt::WindowNoState && isVisible())
+        view::SetRestoredPlace(geometry());
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Remembered once the player has stopped moving it.
+    if (remember_ && windowState() == Qt::WindowNoState && isVisible())
+        remember_->start(500);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (remember_ && windowState() == Qt::WindowNoState && isVisible())
+        remember_->start(500);
+}
+
 void frmMain::Form_Unload() {
+    if (remember_ && remember_->isActive()) {
+        remember_->stop();
+        RememberPlace();
+    }
     Say(QStringLiteral("Thanks for playing Quillow. Exiting program."));
     PlaySound(QStringLiteral("exit.wav"), False16);
 }
@@ -413,6 +621,11 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
     case 112: // F1
         Toolkit().MsgBox(QuickHelpText, vbOKOnly | vbInformation, QStringLiteral("Quick Help"));
         return;
+    case 115: // F4
+        Say(LettersCalled().isEmpty() ? QStringLiteral("No letters called yet.")
+                                      : QStringLiteral("Letters called: ") +
+                                            LettersCalled().join(QStringLiteral(", ")) + u'.');
+        return;
     case 116: // F5
         Say(QStringLiteral("You currently have ") + txtMoney->text());
         return;
@@ -488,6 +701,40 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
 
 // --- Moves ---------------------------------------------------------------------------------
 
+QRect frmMain::PuzzleOnScreen() const {
+    if (!isVisible() || !txtPuzzle->isVisible())
+        return {};
+    // The label and the lines the puzzle takes, not the empty lines below them.
+    QTextCursor end(txtPuzzle->document());
+    end.movePosition(QTextCursor::End);
+    const int bottom =
+        std::min(txtPuzzle->height(), txtPuzzle->viewport()->mapTo(txtPuzzle, QPoint()).y() +
+                                          txtPuzzle->cursorRect(end).bottom() + 1 +
+                                          view::OutlineWidth(scale_));
+    // A puzzle of one line ends where its text ends.
+    QTextCursor start(txtPuzzle->document());
+    const QRect last = txtPuzzle->cursorRect(end);
+    const int right = last.top() == txtPuzzle->cursorRect(start).top()
+                          ? txtPuzzle->viewport()->mapTo(txtPuzzle, last.topRight()).x() +
+                                view::OutlineWidth(scale_)
+                          : txtPuzzle->width();
+    return QRect(Label1->mapToGlobal(QPoint()), Label1->size())
+        .united(QRect(txtPuzzle->mapToGlobal(QPoint()), QSize(right, bottom)));
+}
+
+QStringList frmMain::LettersCalled() {
+    QStringList letters;
+    for (QChar c : modQuillow::GuessedLetters.toUpper())
+        if (!letters.contains(QString(c)))
+            letters.push_back(QString(c));
+    letters.sort();
+    return letters;
+}
+
+void frmMain::ShowLetters() {
+    txtLetters->setText(LettersCalled().join(u' '));
+}
+
 void frmMain::ShowMoney() {
     txtMoney->setText(u'$' + QString::number(CurrentAssets));
 }
@@ -521,6 +768,7 @@ void frmMain::PickLetter(std::int16_t KeyCode) {
     txtPuzzle->setPlainText(modPuzzler::RevealLetter(txtPuzzle->toPlainText(),
                                                      modQuillow::CurrentPuzzle.Solution, letter));
     modQuillow::GuessedLetters += letter.toLower();
+    ShowLetters();
     const std::int16_t count = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
     if (count == 0) {
         Say(QStringLiteral("There are no ") + letter + QStringLiteral("'s."));

@@ -4,6 +4,7 @@
 // and to find out where the game stands. It owns the speech object of the program.
 
 #include "speech/clsDWIXSpeech.h"
+#include "ui/PuzzleBox.h"
 #include "ui/View.h"
 
 #include <QMainWindow>
@@ -18,8 +19,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace quillow {
 
@@ -44,7 +45,7 @@ public:
     // Controls.
     QGroupBox* frmPuzzle;
     QLabel* Label1;
-    QPlainTextEdit* txtPuzzle;
+    PuzzleBox* txtPuzzle;
     QLabel* Label2;
     QLineEdit* txtCategory;
     QPushButton* cmdSolve;
@@ -53,11 +54,13 @@ public:
     QGroupBox* frmWheel;
     QPushButton* cmdSpin;
     QLabel* lblWheel;
-    QMenu* mnuFile;
+    QLabel* Label4;
+    QLineEdit* txtLetters; // the letters called, for the eye; outside the focus order
+    QMenu* mnuFile = nullptr;
     QAction* mnuFExit;
-    QMenu* mnuCheat;
+    QMenu* mnuCheat = nullptr;
     QAction* mnuCReveal;
-    QMenu* mnuHelp;
+    QMenu* mnuHelp = nullptr;
     QAction* mnuHAbout;
     Notice* Caption; // in the status bar
 
@@ -79,12 +82,23 @@ public:
 
     // The scale the game area is drawn at (1 at the design size).
     double Scale() const { return scale_; }
+    // Whether the game area is rearranged (zoomed past the window's fit).
+    bool Reflowed() const { return reflowed_; }
+    // Where the puzzle (its label and box) is on the screen, which boxes keep clear of;
+    // empty while the window is not shown.
+    QRect PuzzleOnScreen() const;
+    // Shows the letters called so far (F4 speaks them).
+    void ShowLetters();
+    // The letters called so far, in alphabetical order, in capitals.
+    static QStringList LettersCalled();
     // Zoom in (+1) or out (-1) by one step, or back to fitting the window (0). Remembered.
     void Zoom(int direction);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     frmMain();
@@ -92,15 +106,25 @@ private:
     void BuildControls();
     void PickLetter(std::int16_t KeyCode);
     void ShowMoney();
-    // Draws the design at the scale that fits the client area with the chosen zoom.
+    // Draws the design at the scale that fits the client area with the chosen zoom;
+    // zoomed past the fit, rearranged so that everything stays in view.
     void ApplyScale();
-    // Where the game area stands in the client area: centred where it fits, and moved
-    // to show the focused control where it does not.
-    void PlaceGameArea();
+    // The scale for a zoom, and whether the game area is rearranged at it.
+    double ScaleFor(int steps, bool* reflow) const;
+    // The game area rearranged at a scale: the puzzle across the whole width, the other
+    // controls in rows below it. Tells whether it all fits the client area; moves the
+    // controls only when apply is true.
+    bool Reflow(double scale, bool apply) const;
+    // The restored (not maximised) window's place, remembered between runs.
+    void RestorePlace();
+    void RememberPlace();
 
     std::vector<view::Designed> design_; // every control of the game area, in twips
     double scale_ = 0;
+    bool reflowed_ = false;
+    int laidLength_ = -1; // the puzzle's length when the game area was last rearranged
     int zoomSteps_ = 0;
+    QTimer* remember_ = nullptr;
 
     std::set<int> keysDown_; // keys whose press this window saw
     bool unloading_ = false;

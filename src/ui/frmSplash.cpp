@@ -78,16 +78,21 @@ frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) 
     setWindowTitle(QStringLiteral("Quillow"));
     setModal(false);
     view::SetUp();
-    // The fixed design, drawn larger when the player has zoomed in.
-    const double scale = view::WindowZoom();
-    setFixedSize(Twips(0, 0, 6015, 2175, scale).size());
+    // The fixed design, drawn at the main window's scale.
     BuildControls();
-    Layout(scale);
     // Its own place to hand the screen reader what it says (the main window is hidden
     // behind it, or not yet shown): a thin status bar in the margin below the frame.
-    auto* bar = new QStatusBar(this);
-    bar->setGeometry(Twips(0, 2070, 6015, 105, scale));
-    Caption = new Notice(bar);
+    statusBar_ = new QStatusBar(this);
+    Caption = new Notice(statusBar_);
+    Rescale();
+    view::InstallFocusRing(this, [this] { return scale_; });
+    // The zoom keys zoom the game and this window together; the About window then stays
+    // clear of the puzzle.
+    view::InstallZoomKeys(this, [this](int direction) {
+        frmMain::Instance().Zoom(direction);
+        Rescale();
+        view::PlaceClearOf(this, frmMain::Instance().PuzzleOnScreen());
+    });
     // Opens centred on the screen.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -166,9 +171,15 @@ void frmSplash::Layout(double scale) {
             {cmdOK, 5160, 1560, 615, 375, {}},
         },
         scale);
-    Shape1->setLineWidth(std::max(1, static_cast<int>(std::lround(scale))));
+    Shape1->setLineWidth(view::OutlineWidth(scale));
     Image1->setPixmap(GameIconPixmap(Image1->width()));
-    view::InstallFocusRing(this, [scale] { return scale; });
+}
+
+void frmSplash::Rescale() {
+    scale_ = view::WindowScale();
+    setFixedSize(Twips(0, 0, 6015, 2175, scale_).size());
+    Layout(scale_);
+    statusBar_->setGeometry(Twips(0, 2070, 6015, 105, scale_));
 }
 
 QString frmSplash::TitleText() const {
@@ -262,6 +273,9 @@ void frmSplash::AboutBox() {
     Speak(SpokenCopyright, 0);
     Speak(SpokenSoundCredits, 0);
     window.setWindowTitle(QStringLiteral("About Quillow"));
+    // At the main window's scale now, clear of the puzzle.
+    window.Rescale();
+    view::PlaceClearOf(&window, frmMain::Instance().PuzzleOnScreen());
     window.show();
     window.raise();
     window.activateWindow();

@@ -10,6 +10,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QStatusBar;
 
 namespace quillow {
 
@@ -64,10 +65,14 @@ private:
     void BuildControls();
     // Places the controls of the design and sets their fonts at the scale.
     void Layout(double scale);
+    // The window at the main window's scale, as it is now.
+    void Rescale();
     // The spoken title: the captions of lblName and lblversion.
     QString TitleText() const;
 
     std::set<int> keysDown_; // keys whose press this window saw
+    double scale_ = 1;
+    QStatusBar* statusBar_ = nullptr; // the thin bar that holds the notice
     bool unloading_ = false;
 };
 

@@ -258,8 +258,10 @@ TEST(Layout, ThePuzzleIsSetInCourierAndEverythingElseInTheDefaultFont) {
     frmMain& w = game.window();
     const QFont puzzle = w.txtPuzzle->font();
     EXPECT_EQ(puzzle.family(), "Courier New");
-    EXPECT_DOUBLE_EQ(puzzle.pointSizeF(), 9.75 * w.Scale());
-    EXPECT_EQ(puzzle.weight(), QFont::Normal);
+    // The largest text: bold, half as large again as the rest.
+    EXPECT_DOUBLE_EQ(puzzle.pointSizeF(),
+                     std::max(9.75, 1.5 * QApplication::font().pointSizeF()) * w.Scale());
+    EXPECT_EQ(puzzle.weight(), QFont::Bold);
     EXPECT_FALSE(puzzle.italic());
     EXPECT_EQ(puzzle.styleHint(), QFont::Monospace);
     // A multi-line box.

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QAccessible>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -188,11 +190,11 @@ TEST(Refusal, ABoughtVowelAfterASpinIsRefusedAsPicked) {
 
 TEST(Refusal, KeysThatAreNoLettersDoNothingInEitherTurnState) {
     const Qt::Key others[] = {
-        Qt::Key_0,     Qt::Key_9,       Qt::Key_Slash,  Qt::Key_Return,      Qt::Key_Escape,
-        Qt::Key_Minus, Qt::Key_Comma,   Qt::Key_Period, Qt::Key_BracketLeft, Qt::Key_At,
-        Qt::Key_F2,    Qt::Key_F3,      Qt::Key_F4,     Qt::Key_F13,         Qt::Key_F10,
-        Qt::Key_F11,   Qt::Key_F12,     Qt::Key_Left,   Qt::Key_Home,        Qt::Key_Backspace,
-        Qt::Key_Shift, Qt::Key_Control, Qt::Key_Delete, Qt::Key_Insert};
+        Qt::Key_0,       Qt::Key_9,      Qt::Key_Slash,  Qt::Key_Return,      Qt::Key_Escape,
+        Qt::Key_Minus,   Qt::Key_Comma,  Qt::Key_Period, Qt::Key_BracketLeft, Qt::Key_At,
+        Qt::Key_F2,      Qt::Key_F3,     Qt::Key_F13,    Qt::Key_F10,         Qt::Key_F11,
+        Qt::Key_F12,     Qt::Key_Left,   Qt::Key_Home,   Qt::Key_Backspace,   Qt::Key_Shift,
+        Qt::Key_Control, Qt::Key_Delete, Qt::Key_Insert};
     Game game;
     game.Start();
     game.window().txtPuzzle->setFocus();
@@ -231,4 +233,25 @@ TEST(Consonant, FourteenOnTheTopPrizePayInFull) {
     EXPECT_EQ(game.window().CurrentAssets, 35001);
     game.Key(Qt::Key_F5);
     EXPECT_THAT(game.Take(), ElementsAre("say \"You currently have $35001\""));
+}
+
+TEST(LettersCalled, AreShownInThePuzzleFrameAndSpokenByF4) {
+    Game game;
+    game.Start();
+    frmMain& w = game.window();
+    game.Key(Qt::Key_F4);
+    EXPECT_THAT(game.Take(), ElementsAre("say \"No letters called yet.\""));
+    game.Spin(11);
+    game.Letter('T');
+    game.Spin(11);
+    game.Letter('L');
+    game.Take();
+    EXPECT_EQ(w.txtLetters->text(), "L T");
+    game.Key(Qt::Key_F4);
+    EXPECT_THAT(game.Take(), ElementsAre("say \"Letters called: L, T.\""));
+    // A labelled, read-only field that the screen reader finds but Tab passes by.
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(w.txtLetters);
+    EXPECT_EQ(field->text(QAccessible::Name), "Letters Called");
+    EXPECT_TRUE(field->state().readOnly);
+    EXPECT_EQ(w.txtLetters->focusPolicy(), Qt::NoFocus);
 }

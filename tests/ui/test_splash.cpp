@@ -1,5 +1,7 @@
 #include "support/Game.h"
 
+#include "ui/Twips.h"
+#include "ui/View.h"
 #include "ui/frmSplash.h"
 
 #include <QAccessible>
@@ -221,30 +223,37 @@ TEST(AboutWindow, HasTheDesignedLayoutWithoutATitleBar) {
 
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(w.windowType(), Qt::Dialog);
-    EXPECT_EQ(w.size(), QSize(401, 145));
+    // The design, at the main window's scale (401 by 145 at the design size), opening
+    // clear of the puzzle.
+    const double scale = view::WindowScale();
+    EXPECT_EQ(scale, game.window().Scale());
+    EXPECT_EQ(w.size(), Twips(0, 0, 6015, 2175, scale).size());
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    const QPoint screenCentre = w.screen()->availableGeometry().center();
-    EXPECT_LE((w.geometry().center() - screenCentre).manhattanLength(), 2);
+    EXPECT_FALSE(w.geometry().intersects(game.window().PuzzleOnScreen()));
 
-    EXPECT_EQ(w.cmdOK->geometry(), QRect(344, 104, 41, 25));
-    EXPECT_EQ(w.Image1->geometry(), QRect(16, 16, 32, 32));
-    EXPECT_EQ(w.Label1->geometry(), QRect(16, 112, 233, 17));
-    EXPECT_EQ(w.lblversion->geometry(), QRect(16, 64, 369, 17));
-    EXPECT_EQ(w.Label3->geometry(), QRect(16, 96, 241, 17));
-    EXPECT_EQ(w.lblCap->geometry(), QRect(64, 40, 257, 17));
-    EXPECT_EQ(w.lblName->geometry(), QRect(64, 16, 321, 33));
-    EXPECT_EQ(w.Shape1->geometry(), QRect(8, 8, 385, 129));
+    EXPECT_EQ(w.cmdOK->geometry(), Twips(5160, 1560, 615, 375, scale));
+    EXPECT_EQ(w.Image1->geometry(), Twips(240, 240, 480, 480, scale));
+    EXPECT_EQ(w.Shape1->geometry(), Twips(120, 120, 5775, 1935, scale));
+    // Labels keep their place and grow to the right where the font asks.
+    const std::pair<QLabel*, QRect> labels[] = {{w.Label1, Twips(240, 1680, 3495, 255, scale)},
+                                                {w.lblversion, Twips(240, 960, 5535, 255, scale)},
+                                                {w.Label3, Twips(240, 1440, 3615, 255, scale)},
+                                                {w.lblCap, Twips(960, 600, 3855, 255, scale)},
+                                                {w.lblName, Twips(960, 240, 4815, 495, scale)}};
+    for (const auto& [label, designed] : labels) {
+        EXPECT_EQ(label->geometry().topLeft(), designed.topLeft()) << label->objectName();
+        EXPECT_EQ(label->height(), designed.height()) << label->objectName();
+        EXPECT_GE(label->width(), designed.width()) << label->objectName();
+    }
     EXPECT_EQ(w.Shape1->frameShape(), QFrame::Box);
-    EXPECT_EQ(w.Image1->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(w.Image1->pixmap().size(), w.Image1->size());
 
-    // Fonts: the two plain lines and the window itself keep the default font.
-    EXPECT_FALSE(w.testAttribute(Qt::WA_SetFont));
-    EXPECT_FALSE(w.Label1->testAttribute(Qt::WA_SetFont));
-    EXPECT_FALSE(w.Label3->testAttribute(Qt::WA_SetFont));
+    // Fonts: the design's, at the scale.
+    EXPECT_EQ(w.Label1->font().pointSizeF(), QApplication::font().pointSizeF() * scale);
     EXPECT_EQ(w.lblName->font().family(), "MS Sans Serif");
-    EXPECT_EQ(w.lblName->font().pointSizeF(), 18.0);
+    EXPECT_EQ(w.lblName->font().pointSizeF(), 18.0 * scale);
     EXPECT_TRUE(w.lblName->font().bold());
-    EXPECT_EQ(w.lblversion->font().pointSizeF(), 8.25);
+    EXPECT_EQ(w.lblversion->font().pointSizeF(), 8.25 * scale);
     EXPECT_TRUE(w.lblversion->font().bold());
     EXPECT_TRUE(w.lblversion->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(w.lblCap->font().family(), "Tahoma");

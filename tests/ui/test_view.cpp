@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFocusFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,16 +25,20 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,14 +105,25 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     game.Key(Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_GT(w.Scale(), fitted);
     EXPECT_EQ(RememberedZoom(), 1);
-    game.KeyIn(w.cmdSpin, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(RememberedZoom(), 2);
-    // Larger than the window, the game area shows the focused control.
-    EXPECT_TRUE(
-        client->rect().contains(QRect(w.cmdSpin->mapTo(client, QPoint()), w.cmdSpin->size())));
-    game.Key(Qt::Key_Minus, Qt::ControlModifier);
-    game.Key(Qt::Key_Minus, Qt::ControlModifier);
-    game.Key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_TRUE(w.Reflowed());
+    // Past the fit the game area is rearranged, never panned: at every focus position
+    // every control stays in the window. A step that would push one out is not taken.
+    for (int i = 0; i < 6; ++i)
+        game.KeyIn(w.cmdSpin, Qt::Key_Equal, Qt::ControlModifier);
+    const int most = RememberedZoom();
+    for (QWidget* focus : std::initializer_list<QWidget*>{w.txtPuzzle, w.cmdSpin, w.cmdSolve,
+                                                          w.txtCategory, w.txtMoney}) {
+        focus->setFocus();
+        Settle();
+        for (QWidget* c : std::initializer_list<QWidget*>{
+                 w.Label1, w.txtPuzzle, w.Label2, w.txtCategory, w.cmdSolve, w.Label3, w.txtMoney,
+                 w.frmWheel, w.cmdSpin, w.lblWheel, w.Label4, w.txtLetters})
+            EXPECT_TRUE(client->rect().contains(QRect(c->mapTo(client, QPoint()), c->size())))
+                << c->metaObject()->className() << " zoom " << most;
+    }
+    ExpectFramesHoldTheirControls(w);
+    for (int i = 0; i <= most; ++i)
+        game.Key(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_LT(w.Scale(), fitted);
     EXPECT_EQ(RememberedZoom(), -1);
     game.Key(Qt::Key_0, Qt::ControlModifier);
@@ -194,61 +210,163 @@ TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
         const QString sans = QFontInfo(w.cmdSpin->font()).family();
         EXPECT_TRUE(sans == "Liberation Sans" || sans == "DejaVu Sans") << sans.toStdString();
         // The ring is no control of its own: the screen reader finds only the designed ones.
-        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.frmPuzzle)->childCount(), 8);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(w.frmPuzzle)->childCount(), 10);
         if (w.Scale() > 2) {
             EXPECT_GT(blanks[0].height(), 2);
         }
     }
 }
 
-TEST(View, TheAboutWindowAndTheBoxesKeepTheirDesignAtTheZoomButNotAtTheMainWindowsSize) {
+TEST(View, TheAboutWindowAndTheBoxesAreDrawnAtTheMainWindowsScaleAndZoomWithIt) {
     Game game;
     game.Start();
     frmMain& w = game.window();
     w.showNormal();
-    w.resize(1400, 900); // the main window's size does not reach the About window
-    Settle();
-    w.mnuHAbout->trigger();
-    EXPECT_EQ(frmSplash::Instance().size(), QSize(401, 145));
-    frmSplash::Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Two steps in: 1.25 squared.
-    game.Key(Qt::Key_Plus, Qt::ControlModifier);
-    game.Key(Qt::Key_Plus, Qt::ControlModifier);
-    w.mnuHAbout->trigger();
-    frmSplash& about = frmSplash::Instance();
-    EXPECT_EQ(about.size(), Twips(0, 0, 6015, 2175, 1.5625).size());
-    EXPECT_EQ(about.cmdOK->geometry(), Twips(5160, 1560, 615, 375, 1.5625));
-    EXPECT_DOUBLE_EQ(about.lblName->font().pointSizeF(), 18 * 1.5625);
-    EXPECT_EQ(about.lblName->font().family(), "MS Sans Serif");
-    // Nothing is cut short or falls outside the window's frame.
-    for (QLabel* label :
-         {about.lblName, about.lblCap, about.lblversion, about.Label3, about.Label1}) {
-        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-        EXPECT_TRUE(about.Shape1->geometry().contains(label->geometry()))
-            << label->text().toStdString();
+    for (QSize size : {QSize(463, 300), QSize(1400, 900)}) {
+        w.resize(size);
+        Settle();
+        const double scale = w.Scale();
+        w.mnuHAbout->trigger();
+        frmSplash& about = frmSplash::Instance();
+        EXPECT_EQ(about.size(), Twips(0, 0, 6015, 2175, scale).size());
+        EXPECT_EQ(about.cmdOK->geometry(), Twips(5160, 1560, 615, 375, scale));
+        EXPECT_DOUBLE_EQ(about.lblName->font().pointSizeF(), 18 * scale);
+        // Nothing is cut short or falls outside the window's frame.
+        for (QLabel* label :
+             {about.lblName, about.lblCap, about.lblversion, about.Label3, about.Label1}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_TRUE(about.Shape1->geometry().contains(label->geometry()))
+                << label->text().toStdString();
+        }
+        EXPECT_TRUE(about.Shape1->geometry().contains(about.cmdOK->geometry()));
+        frmSplash::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    EXPECT_TRUE(about.Shape1->geometry().contains(about.cmdOK->geometry()));
-    frmSplash::Unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // A real message box and the input box, at the same zoom.
+    // A real message box and the input box: text as large as the game's, buttons as
+    // large as Solve, the ring on the focused control; Ctrl+Plus in a box zooms the game
+    // and the box together.
     SetToolkit(std::make_unique<QtToolkit>());
-    std::vector<double> points;
-    const auto look = [&points] {
+    struct Look {
+        double points, zoomedPoints;
+        int button, ring;
+    };
+    std::vector<Look> looks;
+    const auto look = [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(box, nullptr);
-        points.push_back(box->font().pointSizeF());
+        Look l{box->font().pointSizeF(), 0, 0, 0};
+        for (QPushButton* b : box->findChildren<QPushButton*>())
+            l.button = std::max(l.button, b->height());
+        QApplication::setActiveWindow(box);
+        box->findChildren<QPushButton*>().front()->setFocus();
+        Settle();
+        for (QFocusFrame* f : box->findChildren<QFocusFrame*>())
+            if (f->isVisible() && f->widget())
+                l.ring = f->width() - f->widget()->width();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Plus,
+                        Qt::ControlModifier);
+        l.zoomedPoints = box->font().pointSizeF();
+        looks.push_back(l);
         qobject_cast<QDialog*>(box)->reject();
     };
+    const double before = w.Scale();
+    const int solve = w.cmdSolve->height();
     QTimer::singleShot(0, look);
     Toolkit().MsgBox(QStringLiteral("Zoomed"), vbOKOnly, QString());
+    game.Key(Qt::Key_0, Qt::ControlModifier);
     QTimer::singleShot(0, look);
     Toolkit().InputBox(QStringLiteral("Zoomed"), QString());
     SetToolkit(std::make_unique<RecordingToolkit>());
-    const double zoomed = QApplication::font().pointSizeF() * 1.5625;
-    EXPECT_THAT(points, ::testing::ElementsAre(zoomed, zoomed));
+    const double points = QApplication::font().pointSizeF() * before;
+    ASSERT_EQ(looks.size(), 2u);
+    for (const Look& l : looks) {
+        EXPECT_DOUBLE_EQ(l.points, points);
+        EXPECT_GE(l.button, solve * 9 / 10);
+        EXPECT_GE(l.ring, 2 * view::RingWidth(before));
+    }
+    EXPECT_GT(looks[0].zoomedPoints, points);
+    EXPECT_EQ(RememberedZoom(), 1);
+}
+
+TEST(View, TheRestoredWindowTakesTwoThirdsOfTheScreenFirstThenItsLastPlace) {
+    QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"))
+        .remove(QStringLiteral("View/RestoredPlace"));
+    const QRect place(50, 60, 500, 400);
+    {
+        Game game;
+        game.Start();
+        frmMain& w = game.window();
+        const QRect screen = w.screen()->availableGeometry();
+        EXPECT_EQ(w.normalGeometry().size(), screen.size() * 2 / 3);
+        EXPECT_EQ(w.normalGeometry().center(), screen.center());
+        w.showNormal();
+        w.setGeometry(place);
+        QTest::qWait(700); // remembered once the player stops moving it
+    }
+    Game game;
+    game.Start();
+    EXPECT_EQ(game.window().normalGeometry(), place);
+}
+
+// The longest puzzle a file may hold, in words and as one word: every step the player
+// takes stays quick. The fault was seconds a step; the bound leaves room for a slow
+// machine and for the sanitizer build.
+TEST(View, TheLongestPuzzlePlaysLikeAShortOne) {
+    QString words, word;
+    for (int i = 0; words.size() < 32766; ++i) {
+        words += (i % 7 == 6 && words.size() + 1 < 32766) ? u' ' : u"TRACKS"[i % 6];
+        word += u"TRACKS"[i % 6];
+    }
+    for (const QString& solution : {words, word}) {
+        Game game(solution);
+        // Unquoted: the quotes would count against the longest entry.
+        QFile file(game.dir.filePath(QStringLiteral("Puzzles/only.qlz")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("QUILLOW/PDATA/1.x\r\nC Long\r\nTP 1\r\n" + solution.toLatin1() + "\r\n");
+        file.close();
+        game.Start();
+        frmMain& w = game.window();
+        w.showNormal();
+        w.resize(1280, 800);
+        Settle();
+        // The UI thread's own time in ms, the least of three: other programs on the
+        // machine do not count.
+        const auto worst = [](const std::function<void()>& step) {
+            const auto now = [] {
+                timespec t{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+                return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+            };
+            long long best = LLONG_MAX;
+            for (int i = 0; i < 3; ++i) {
+                const long long start = now();
+                step();
+                Settle();
+                best = std::min(best, now() - start);
+            }
+            return best;
+        };
+#if defined(__SANITIZE_ADDRESS__)
+        const long long bound = 250;
+#else
+        const long long bound = 50;
+#endif
+        int size = 0;
+        EXPECT_LE(worst([&] { w.resize(1280 - 40 * (++size % 2), 800); }), bound);
+        int zoom = 0;
+        EXPECT_LE(worst([&] { w.Zoom(++zoom % 2 ? 1 : -1); }), bound);
+        EXPECT_LE(worst([&] { w.txtPuzzle->viewport()->repaint(); }), bound);
+        const char* letters = "TRC";
+        EXPECT_LE(worst([&] {
+                      modQuillow::SetSpinState(True16);
+                      w.Form_KeyUp(*letters++, 0);
+                  }),
+                  bound);
+        EXPECT_EQ(w.txtPuzzle->toPlainText().size(), 32766);
+        EXPECT_EQ(w.txtPuzzle->toPlainText().count(u'_'),
+                  solution.count(u'A') + solution.count(u'K') + solution.count(u'S'));
+    }
 }
 
 TEST(View, TheRingStandsOutOnALightOrADarkDesktop) {

@@ -144,7 +144,8 @@ class Session:
 def measure_puzzle(s, pic):
     """Blanks and figures in the puzzle box: [(kind, x0, x1, top, bottom, solid rows)]."""
     x, y, w, h = s.place("text", "Current Puzzle")
-    inner = [(i, j) for j in range(y + 4, y + h - 4) for i in range(x + 4, x + w - 4)]
+    m = max(4, h // 50)  # inside the box's outline, which grows with the scale
+    inner = [(i, j) for j in range(y + m, y + h - m) for i in range(x + m, x + w - m)]
     counts = {}
     for i, j in inner:
         p = pic.at(i, j)
@@ -152,8 +153,8 @@ def measure_puzzle(s, pic):
     base = max(counts, key=counts.get)
     ink = lambda p: contrast(p, base) > 1.5  # noqa: E731
     runs, current = [], None
-    for i in range(x + 4, x + w - 4):
-        rows = [j for j in range(y + 4, y + h - 4) if ink(pic.at(i, j))]
+    for i in range(x + m, x + w - m):
+        rows = [j for j in range(y + m, y + h - m) if ink(pic.at(i, j))]
         if rows and current is None:
             current = [i, i, set(rows)]
         elif rows:
@@ -294,8 +295,110 @@ def step_contrast(program, out, config):
         s.close()
 
 
+def ink_height(pic, rect):
+    """The height of the text in a field: rows holding ink against its background."""
+    x, y, w, h = rect
+    m = max(6, h // 12)  # inside the outline, which grows with the scale
+    inside = [(i, j) for j in range(y + m, y + h - m) for i in range(x + m, x + w - m, 2)]
+    pixels = [pic.at(i, j) for i, j in inside]
+    base = max(set(pixels), key=pixels.count)
+    rows = sorted({j for i, j in inside if contrast(pic.at(i, j), base) > 3})
+    return rows[-1] - rows[0] + 1 if rows else 0
+
+
+def outline_contrast(pic, rect, window):
+    """A field's or button's outline against the window: (best contrast, thickness)."""
+    x, y, w, h = rect
+    edge = [pic.at(x + w // 2, y + d) for d in range(3)]
+    edge += [pic.at(x + d, y + h // 2) for d in range(3)]
+    return max(contrast(p, window) for p in edge), sum(
+        1 for d in range(0, 6) if contrast(pic.at(x + w // 2, y + d), window) >= 3)
+
+
+def in_window(s, names):
+    wx, wy, ww, wh = extents(s.game.window())
+    return [name for kind, name in names for x, y, w, h in [s.place(kind, name)]
+            if not (x >= wx and y >= wy and x + w <= wx + ww and y + h <= wy + wh)]
+
+
+def step_boxes(program, out, config, size, contrasting=False):
+    """The boxes, the menus and the zoom at the game's size, on a screen of that size."""
+    label = "%dx%d%s" % (size[0], size[1], ", high contrast" if contrasting else "")
+    s = Session(program, size, ["--high-contrast"] if contrasting else [], config=config)
+    try:
+        # The puzzle is the largest text: its figures against the category's letters. A
+        # large screen takes a moment longer to paint.
+        for _ in range(5):
+            pic = s.picture()
+            _, runs = measure_puzzle(s, pic)
+            if any(r["kind"] == "figure" for r in runs):
+                break
+        figures = max(r["height"] for r in runs if r["kind"] == "figure")
+        text = (min(r["x0"] for r in runs), min(r["top"] for r in runs),
+                max(r["x1"] for r in runs), max(r["bottom"] for r in runs))
+        category = ink_height(pic, s.place("text", "Puzzle Category"))
+        check("%s: the puzzle's figures %d px, at least 1.3 times the category's %d px"
+              % (label, figures, category), figures >= 1.3 * category)
+        # Outlines of fields and buttons stand out from the window.
+        fx, fy, fw, fh = s.place("panel", "Puzzle")
+        window = pic.at(fx + 3, fy + fh // 2) if contrasting else pic.at(fx + fw // 2, fy - 2)
+        for kind, name in (("text", "Puzzle Category"), ("push button", "Solve the Puzzle")):
+            ratio, thick = outline_contrast(pic, s.place(kind, name), window)
+            check("%s: the outline of %s is %.1f:1 and %d px" % (label, name, ratio, thick),
+                  ratio >= 3 and thick >= 2)
+        # The menu bar follows the scale.
+        line = s.place("label", "Current Puzzle")[3]
+        menu = s.place("menu item", "File")[3]
+        check("%s: the menu bar item %d px high, the label line %d px" % (label, menu, line),
+              menu >= 0.9 * line)
+        # Quick Help: a box at the game's size, clear of the puzzle, with the ring on OK.
+        solve = s.place("push button", "Solve the Puzzle")[3]
+        s.key("F1")
+        help_box = pt.wait_for("the Quick Help box", lambda: pt.box(s.app, "Quick Help"))
+        ok = [n for n, _ in pt.walk(help_box) if pt.role(n) == "push button"][0]
+        bx, by, bw, bh = extents(ok)
+        pic = s.picture(os.path.join(out, "view-%dx%d%s-quick-help.png"
+                                     % (size[0], size[1], "-contrast" if contrasting else "")))
+        check("%s: Quick Help's OK %d px high, the Solve button %d px" % (label, bh, solve),
+              bh >= 0.9 * solve)
+        hx, hy, hw, hh = extents(help_box)
+        check("%s: Quick Help (%d,%d %dx%d) leaves the puzzle's text %s in view"
+              % (label, hx, hy, hw, hh, text),
+              hx > text[2] or hx + hw < text[0] or hy > text[3] or hy + hh < text[1])
+        row = by + bh // 2
+        behind = pic.at(bx - 12 * max(1, size[0] // 1024), row)
+        width, colour = 0, None
+        for i in range(bx - 1, bx - 40, -1):
+            if contrast(pic.at(i, row), behind) < 1.5:
+                break
+            colour = colour or pic.at(i, row)
+            width += 1
+        ratio = contrast(colour, behind) if colour else 1.0
+        check("%s: the ring on Quick Help's OK is %d px, %.1f:1" % (label, width, ratio),
+              width >= 2 and ratio >= 3)
+        s.key("Escape")
+        # Zoomed in two and four steps, the whole game stays in the window at every focus.
+        for steps in (2, 4):
+            for _ in range(steps if steps == 2 else 2):
+                s.key("ctrl+equal")
+            missing = []
+            for _ in range(5):
+                missing += in_window(s, [("text", "Current Puzzle"), ("text", "Your Assets"),
+                                         ("text", "Puzzle Category"), ("panel", "Wheel")])
+                s.key("Tab")
+            check("%s, zoom +%d: puzzle, money, category and wheel in the window at every "
+                  "focus (out: %s)" % (label, steps, missing or "none"), not missing)
+        s.key("ctrl+0")
+    finally:
+        s.close()
+
+
 STEPS = {"design": step_design, "zoom": step_zoom, "remembered": step_remembered,
-         "fitted": step_fitted, "contrast": step_contrast}
+         "fitted": step_fitted, "contrast": step_contrast,
+         "boxes-1024": lambda p, o, c: step_boxes(p, o, c, (1024, 768)),
+         "boxes-1920": lambda p, o, c: step_boxes(p, o, c, (1920, 1080)),
+         "boxes-3840": lambda p, o, c: step_boxes(p, o, c, (3840, 2160)),
+         "boxes-contrast": lambda p, o, c: step_boxes(p, o, c, (1280, 800), True)}
 
 
 def main():

@@ -28,7 +28,8 @@ chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime
 trap 'rm -rf "$config" "$runtime"' EXIT
 status=0
-for step in design zoom remembered fitted contrast; do
+for step in design zoom remembered fitted contrast boxes-1024 boxes-1920 boxes-3840 \
+    boxes-contrast; do
     echo "== $step"
     dbus-run-session -- /usr/bin/python3 -u "$here/view_test.py" "$program" "$pictures" \
         "$config" "$step" 2> >(grep -v '^dbus-daemon\|^SpiRegistry' >&2) || status=1
