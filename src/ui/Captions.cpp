@@ -31,8 +31,10 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
-        if (auto* notice = qobject_cast<Notice*>(widget()->parentWidget()))
+        if (auto* notice = qobject_cast<Notice*>(widget()->parentWidget())) {
             notice->taken = true;
+            return notice->Text();
+        }
         return static_cast<QLabel*>(widget())->text();
     }
 };
@@ -75,7 +77,11 @@ Notice::~Notice() {
 }
 
 void Notice::Show(const QString& text, bool announce) {
-    label_->setText(text);
+    text_ = text;
+    // One line shows only the start of a long read-out; laying out all of a puzzle of
+    // thousands of letters at every resize would cost the game its pace.
+    constexpr int MostShown = 400;
+    label_->setText(text.size() > MostShown ? text.left(MostShown) + QChar(0x2026) : text);
     if (!announce)
         return;
     taken = false;
@@ -85,7 +91,7 @@ void Notice::Show(const QString& text, bool announce) {
 }
 
 QString Notice::Text() const {
-    return label_->text();
+    return text_;
 }
 
 // --- The captions ------------------------------------------------------------------------

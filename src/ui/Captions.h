@@ -43,6 +43,7 @@ public:
 
 private:
     QLabel* label_;
+    QString text_; // the whole burst; the caption shows as much as one line can hold
 };
 
 class Captions : public QObject, public IReaderNotices {
