@@ -64,7 +64,12 @@ def wait_for(what, probe, limit=LIMIT):
     """Polls probe() until it returns something true, and returns that."""
     deadline = time.monotonic() + limit
     while True:
-        result = probe()
+        try:
+            result = probe()
+        except Exception as e:  # the game is busy playing a sound that waits: ask again
+            if "Did not receive a reply" not in str(e):
+                raise
+            result = None
         if result:
             return result
         if time.monotonic() > deadline:
