@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window for a benchmark: loaded once, with no sounds and the given screen
 // reader engine, so that only the work being measured takes time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a player waits between letting a key go and the game starting to speak: a
 // real key release goes through the application (key preview and all) to the main
 // window, and the clock stops when the first text reaches the screen reader's channel.

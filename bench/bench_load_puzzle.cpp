@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long LoadPuzzle takes over a large puzzle folder, against the least that any
 // loader must do: list the folder, and open each file, read its first line and close it
 // with plain stdio. The folders (1,000 and 32,767 small puzzle files) are made once

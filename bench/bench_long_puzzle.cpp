@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a puzzle's length weighs on the player's window: the UI time of one re-layout (the
 // window resized), one zoom step, one reveal (a consonant called, the puzzle shown anew)
 // and one repaint of the puzzle box, at 80, 8,000 and 32,766 characters (the longest a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the game area takes to be drawn anew at another size: the main window is
 // resized back and forth between sizes that each ask for a different scale, and every
 // re-layout is painted. Reports the time per re-layout and the program's resident memory

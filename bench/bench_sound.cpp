@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound device's costs: how much CPU the game burns while it waits for a sound (it
 // should sleep, not spin), and how soon a sound asked for reaches the audio device, both
 // while the device is open and after it was closed for being idle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What speech costs the game.
 //
 // SayTextHandOver: the game's thread per SayText on the screen-reader channel, with a

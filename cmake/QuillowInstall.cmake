@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where Quillow goes when it is installed, and the Debian package made from that.
 #
 # The program's folder stays one folder: the program, Puzzles/ and the wave files,

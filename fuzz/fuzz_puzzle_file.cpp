@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target for the puzzle-file reader and LoadPuzzle.
 //
 // Each input is one puzzle file. It is read entry by entry with PuzzleEntryReader until

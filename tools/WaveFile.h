@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes 16-bit PCM mono wave files: the synthesizer's output, and the tiny files the
 // sound tests and benchmarks play.

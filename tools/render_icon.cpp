@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's wheel icon as PNG files for the desktop's icon theme:
 //
 //   quillow_render_icon DIR SIZE...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the game's sound effects as wave files (16-bit PCM, mono, 44100 Hz) into the
 // folder given on the command line. Every sound is made here from sine partials, noise
 // and envelopes; the output is the same on every run (the noise has a fixed seed).

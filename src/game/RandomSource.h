@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one process-wide pseudo-random generator that the puzzle draw and the wheel
 // share, and the time-of-day clock that re-seeds it before every draw.

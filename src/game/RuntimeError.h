@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Run-time errors of the game. Every failure the game cannot recover from is one of
 // these numbered errors; nothing traps them except the speech class, so they reach

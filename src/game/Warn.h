@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's own lines on standard error: each begins with the program's name, and any
 // control character in it (a file name or an argument can hold escape sequences) is

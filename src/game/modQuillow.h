@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game flow: start-up and the presentation of the puzzle, the spun / not-spun turn
 // state, the checks after every letter, and the end of the game. One run plays one

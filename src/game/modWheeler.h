@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The wheel: 24 equally likely segments. One spin re-seeds the shared generator from
 // the time of day, draws a segment and says what it means for the turn.

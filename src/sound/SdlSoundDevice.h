@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real sound device: SDL2's audio subsystem alone, no SDL window. One callback device,
 // opened at the first sound, plays one sound at a time; the wave files are decoded once,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's sound effects: one call plays one wave file, waiting for its end or in
 // the background. SoundEnabled gates every sound.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-voicing voice: espeak-ng in this process.
 //
 // espeak-ng keeps its state in globals, so the process has one voice thread that makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Channel 1 through the screen reader itself. While a screen reader listens on the
 // accessibility bus, the game's texts go to it as notifications of the game's window and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen reader's speech on Linux: speech-dispatcher, the server that the desktop
 // screen reader speaks through, reached over its socket with a small SSIP client.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The speech engines behind clsDWIXSpeech, one small interface per channel, and the
 // factory that chooses real engines or test doubles in one place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's only route to speech. One instance lives in frmMain::SpeechInterface;
 // SpeechType selects the channel (0 none, 1 screen reader, 2 second reader, 3 the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game says, for every player: each burst is shown as a caption in the window's
 // status bar and kept in the history (F9); while a screen reader listens, the caption is

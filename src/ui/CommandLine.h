@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: a few options that answer without starting the game, and
 // the ones that change how it looks. Read before any window exists, so that --help and

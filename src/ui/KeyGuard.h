@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first look at every key of the program, in every one of its windows (the main
 // window, its message boxes, the input box, the splash and About window), before any

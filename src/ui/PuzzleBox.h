@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The puzzle's text box. Its text is the displayed puzzle, "_" for each hidden letter,
 // and that is what the screen reader reads; on the screen each hidden letter is drawn as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real window toolkit: Qt message and input boxes, the program's folder, and the
 // end of the process.

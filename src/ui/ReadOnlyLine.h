@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A read-only, one-line text box (the money and the category) that a screen reader reads
 // whole. Qt's own accessible line edit reports its text attributes as empty runs, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a screen reader listens on the accessibility bus, asked again every second.
 //

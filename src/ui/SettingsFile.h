@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player's remembered settings (zoom, palette): Quillow/Quillow.conf in the user's
 // configuration folder. Every read and write goes through here, and touches the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window toolkit seam: the operations of the platform's toolkit and run-time that
 // the game calls outside its own windows. The real implementation (QtToolkit) shows Qt

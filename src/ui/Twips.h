@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows were designed in twips; 15 twips make a pixel on the screen at the design
 // size. A window drawn larger multiplies every design measure by its scale.

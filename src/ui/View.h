@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the game's windows are drawn for a player who reads the screen: the design (in
 // twips) drawn at a scale, the zoom the player chose, fonts that stand in for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game's playing window: the puzzle, the category, the money, the wheel with its
 // Spin button, the Solve button, the menus, and the keys a blind player uses to play

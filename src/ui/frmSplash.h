@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small window that serves twice: the spoken splash at start-up (title, version and
 // jingle) and the About box of the Help menu.

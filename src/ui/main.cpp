@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quillow: a spoken phrase-guessing game with a spinning wheel, for blind and
 // low-vision players. The program hands over to the game's start-up at once; from
 // then on the main window's events drive the game.

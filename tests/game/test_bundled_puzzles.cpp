@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The puzzle files that ship with the game: each must load, hold what its count entry
 // says, and every puzzle in it must be reachable by the draw.
 

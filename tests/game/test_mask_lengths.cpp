@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display keeps the solution's length, also for letters whose upper- or lower-case
 // form is longer than the letter itself ("ß" upper-cases to "SS", "İ" lower-cases to
 // "i" and a combining dot). Found by the puzzle-file fuzzer: a Windows-1252 puzzle

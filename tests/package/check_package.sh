@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as a player gets it:
 #
 #   tests/package/check_package.sh [FAKE_SPEECH_SERVER]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tiny wave files for the sound tests and benchmarks: every sample holds one value, so
 // the samples that reach the device tell which sound they came from.

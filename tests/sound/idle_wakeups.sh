@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, waiting for its player: after start-up (intro, splash, the puzzle
 # read out) nothing plays, so no thread of the game's own may wake. Counts the voluntary
 # context switches of every thread over 10 s of idle (from /proc/PID/task/*/status) and

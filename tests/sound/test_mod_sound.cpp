@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlaySound: the SoundEnabled gate and the flags it hands to the device.
 #include "sound/modSound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL sound device under SDL's own test drivers: "disk" writes every sample the game
 // hands over to a file (what played, in what order, where it was cut off), "dummy" takes
 // samples at the pace of a real device (how long a waiting call blocks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sounds the build synthesizes into the program's folder: all there, playable, short
 // enough to keep the game moving, free of clicks and at a comfortable level.
 #include <gtest/gtest.h>

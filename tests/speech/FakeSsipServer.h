@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small stand-in for the speech server: speaks SSIP on a Unix socket from a thread of
 // its own and records what the client asked for, one line per event:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Engine doubles for the speech class: each writes what it is asked into one shared log,
 // and can be told to fail.

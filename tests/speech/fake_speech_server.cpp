@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in speech server for playing the real program in tests: prints the address to
 // put in SPEECHD_ADDRESS on its first line, then writes every event it receives ("speak
 // <text>", "cancel ...", ...) to the file named on the command line, one per line, until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-voicing voice as the game gets it. With no audio device (as on the build
 // machines) espeak-ng reports its error and finishes each text at once; with one, these
 // tests say a few words.

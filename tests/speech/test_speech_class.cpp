@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech class on engine doubles: its trace, its channels, its count and the way it
 // keeps going when an engine fails.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen-reader channel against a stand-in speech server: what reaches the server,
 // in which order and at which priority, and where the texts go when the server is
 // missing, busy, stalled, gone, or back again. Each text is spoken once, by the server or

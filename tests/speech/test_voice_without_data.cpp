@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine without the voice data: the voice cannot start, and nothing ends the game.
 // (A program of its own: the voice is started once per process.)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recording test doubles for every platform seam, and a fixture that installs them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A whole game under test: the real main window and game flow on the offscreen
 // platform, the recording doubles for speech, sound and the toolkit, a puzzle folder of

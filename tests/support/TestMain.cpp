@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program runs inside a QApplication (on the offscreen platform unless the
 // environment says otherwise), so windows and boxes can be built and driven. The user's
 // data folder is an empty one of the run's own, so a player's own puzzles on this machine

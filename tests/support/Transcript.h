@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the game said, played and showed, in order, as readable lines:
 //   say "text"            spoken, interrupt 0

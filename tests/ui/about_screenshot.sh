@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a real window under Xvfb (with a window manager): once the main
 # window is up, Help, About is chosen from the keyboard and a picture of the whole screen
 # is taken with the About box open, for a person to look at. Then Escape closes the box.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's command line: --help and --version answer on standard output and
 # exit 0 at once, with no display to open a window on and no speech server to speak to;
 # a bad option or a stray argument gets one line on standard error and exit status 2.

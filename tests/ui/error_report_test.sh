@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, started on a puzzle folder with a bad file, in a real window under
 # Xvfb: the report (number, text, file name) reaches standard error before the box is
 # shown, and the program exits non-zero once the box is closed with Return.

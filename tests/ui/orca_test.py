@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game beside the screen reader, as a blind player meets it.
 
 Runs inside a private session bus (orca_test.sh). On a display of its own (Xvfb and

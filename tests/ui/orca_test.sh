@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game beside the screen reader: Orca, a real speech-dispatcher with a stand-in voice,
 # and the game on one display, played with real keys. See orca_test.py.
 #

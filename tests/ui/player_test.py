@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program as a player meets it.
 
 Runs inside a private session bus (player_test.sh). Starts Xvfb and openbox, then the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program as a player meets it: a real X display (Xvfb) with a window manager,
 # a session bus with the accessibility bus on it, real key presses, and the
 # accessibility tree read the way a screen reader reads it. See player_test.py.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb, its speech going to the stand-in speech server: the server
 # is killed mid-game and started again on the same socket, and the game speaks through it
 # again within a few seconds. Then the server is stopped (it neither answers nor hangs

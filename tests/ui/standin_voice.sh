@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A stand-in voice for speech-dispatcher's generic output module, for the screen-reader
 # test: it says nothing, but takes as long as espeak-ng would to say the text on its
 # standard input, and logs when each text starts, ends, and goes (cut off or done):

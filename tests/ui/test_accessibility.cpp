@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the player's screen reader finds in the main window and its boxes: names, roles,
 // states, the focus order, and the window's layout and fonts as designed.
 

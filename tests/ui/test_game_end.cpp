@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks after every letter: only vowels left, and the whole puzzle revealed, which
 // ends the game with the final winnings and the farewell.
 

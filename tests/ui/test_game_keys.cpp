@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which key releases count as moves: a held key's auto-repeat does not, nor does a
 // release whose press went to another window (the key that closed a box). Every key
 // press stops the game's own speech first; boxes ignore held keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calling consonants after a spin, and every letter the game refuses or ignores.
 
 #include "support/Game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's words through a listening screen reader, and on screen for every player.
 
 #include "support/Game.h"

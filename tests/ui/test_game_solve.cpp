@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Solving through the input box: case does not matter, everything else does.
 
 #include "support/Game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wheel as the player meets it: what every segment says, plays and shows, and what
 // it does to the money and the turn.
 

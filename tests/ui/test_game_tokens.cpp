@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free spin tokens: won on the two marked segments by a letter that is found, counted
 // and told by F6, never spent.
 

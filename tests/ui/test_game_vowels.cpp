@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Buying vowels before a spin: the confirmation, the price, and the refusals.
 
 #include "support/Game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status keys, the menus and closing the window, in every turn state and whichever
 // control has the focus.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view a low-vision player reads: the game area drawn at the window's scale, the zoom
 // keys and what they remember, frames that keep their controls below their titles, the
 // focus ring, and the blanks of the puzzle box. What is measured in pixels is checked by

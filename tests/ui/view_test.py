@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a low-vision player sees: the real program under Xvfb, photographed and measured.
 
 Runs inside a private session bus (view_test.sh), so that the places of the controls can

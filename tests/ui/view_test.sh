@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a low-vision player sees, photographed and measured: see view_test.py.
 #
 #   view_test.sh PROGRAM [PICTURE-FOLDER]

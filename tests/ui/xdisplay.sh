@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one way a test takes a display: Xvfb on a free number it takes itself (-displayfd),
 # never reset (else a probe leaving last resets it, silently dropping a window manager
 # connecting meanwhile), with openbox retried on it alone. Usage: xdisplay.sh FOLDER [WxH]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that play the real program in a real window: starts a display of
 # our own (Xvfb on a free number) and a window manager on it, and keeps the game away
 # from the machine's sound card, speech server and session bus.
