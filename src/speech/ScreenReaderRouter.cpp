@@ -29,6 +29,22 @@ constexpr auto TakeTime = 2500ms;
 // A notification not fetched in this time (while the game answers) found nobody listening.
 constexpr auto HeardTime = 1000ms;
 
+// The texts of a burst as one: a text that ends without a stop gets one, so that the
+// reader pauses between them and the caption reads as sentences ("The category is,
+// Phrase. The current puzzle is. ...").
+QString Joined(const QStringList& texts) {
+    QString burst;
+    for (const QString& text : texts) {
+        if (!burst.isEmpty()) {
+            if (!QStringLiteral(".!?:;,").contains(burst.back()))
+                burst += u'.';
+            burst += u' ';
+        }
+        burst += text;
+    }
+    return burst;
+}
+
 class ScreenReaderRouter : public IScreenReaderEngine {
 public:
     explicit ScreenReaderRouter(std::function<std::unique_ptr<IScreenReaderEngine>()> maker)
@@ -110,7 +126,7 @@ private:
             return false;
         }
         timer_.stop();
-        const QString burst = pending_.join(u' ');
+        const QString burst = Joined(pending_);
         const bool toReader = toReader_;
         pending_.clear();
         interrupts_ = false;
@@ -142,7 +158,7 @@ private:
         unheard_.clear();
         readerBusyUntil_ = {};
         if (!pending_.isEmpty() && notices)
-            notices->Present(pending_.join(u' '), false);
+            notices->Present(Joined(pending_), false);
         pending_.clear();
         interrupts_ = false;
     }

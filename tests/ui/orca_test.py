@@ -499,7 +499,7 @@ def every_burst_through_orca(voice, history, logs, gap):
     to know the new program and does not fetch the title: the server says it.)"""
     said = [u.strip() for log in logs for u in log.utterances()]
     braille = [b.strip() for log in logs for b in log.braille()]
-    for text in ["Quillow. Version 0.3", "The category is, %s The current" % CATEGORY,
+    for text in ["Quillow. Version 0.3", "The category is, %s. The current" % CATEGORY,
                  "Spinning the wheel.", "You have 0 free spins."]:
         if not any(line.startswith(text) for line in history):
             raise Failure("F9 did not list %r: %r" % (text, history))

@@ -77,7 +77,7 @@ TEST(Captions, TheStatusBarShowsTheLastBurstAsLargeAsTheGameAreaAndTheHistoryKee
     ASSERT_GE(said.size(), 4);
     EXPECT_EQ(said.mid(said.size() - 2),
               QStringList({"You currently have $0", "The current category is: Phrase"}));
-    EXPECT_EQ(said[said.size() - 3], "The category is, Phrase The current puzzle is. Blank. "
+    EXPECT_EQ(said[said.size() - 3], "The category is, Phrase. The current puzzle is. Blank. "
                                      "Blank. Blank. Blank. Blank.");
     // As large as the game area's own words.
     EXPECT_GE(QFontInfo(main.Caption->label()->font()).pixelSize(),
