@@ -6,6 +6,7 @@
 // press takes to stop the game's own speech (the cancel leaving the game for the speech
 // server), before the key does anything else.
 
+#include "QtBenchMain.h"
 #include "QuietWindow.h"
 #include "game/RuntimeError.h"
 #include "game/modQuillow.h"
@@ -133,13 +134,5 @@ BENCHMARK(BM_KeyPress_StopsTheGamesSpeech)->UseManualTime()->Unit(benchmark::kMi
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillow::bench::RunQtBenchmarks(argc, argv);
 }

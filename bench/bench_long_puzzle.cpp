@@ -6,6 +6,7 @@
 // QPlainTextEdit holding the same text in the same font, in the same run: the floor the toolkit
 // itself sets. The counters give milliseconds per step and the ratio to the floor.
 
+#include "QtBenchMain.h"
 #include "QuietWindow.h"
 #include "game/RuntimeError.h"
 #include "game/modPuzzler.h"
@@ -174,15 +175,5 @@ BENCHMARK(BM_LongPuzzle)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillow::bench::RunQtBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 // the UI thread's CPU time per re-layout (a resize) and per zoom step, for both, and their
 // ratio.
 
+#include "QtBenchMain.h"
 #include "QuietWindow.h"
 #include "ui/Twips.h"
 #include "ui/View.h"
@@ -199,16 +200,5 @@ BENCHMARK(BM_RelayoutAgainstTheFloor)->Iterations(100)->Unit(benchmark::kMillise
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The zoom the player chose is read from a folder of our own, not the user's.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quillow::bench::RunQtBenchmarks(argc, argv);
 }
