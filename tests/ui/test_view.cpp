@@ -349,7 +349,9 @@ TEST(View, TheLongestPuzzlePlaysLikeAShortOne) {
             return best;
         };
 #if defined(__SANITIZE_ADDRESS__)
-        const long long bound = 250;
+        // Unoptimised and instrumented, a reveal (with its read-out of every letter) takes
+        // some hundreds of ms; a freeze of seconds still shows.
+        const long long bound = 1000;
 #else
         const long long bound = 50;
 #endif
