@@ -67,6 +67,8 @@ def wait_for(what, probe, limit=LIMIT):
     while True:
         try:
             result = probe()
+        except KeyError:  # a control the busy game did not answer for: ask again
+            result = None
         except Exception as e:  # the game is busy playing a sound that waits: ask again
             if "Did not receive a reply" not in str(e):
                 raise
