@@ -2,6 +2,7 @@
 #include "game/Warn.h"
 
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdio>
 
@@ -34,6 +35,14 @@ void Warn(const QString& text) noexcept {
         // Out of memory for a message: nothing more can be said.
     }
     std::fflush(stderr);
+}
+
+void WarnForQt() {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        // The sound device's warnings already name the program.
+        static const QString name = QStringLiteral("quillow: ");
+        Warn(message.startsWith(name) ? message.mid(name.size()) : message);
+    });
 }
 
 } // namespace quillow

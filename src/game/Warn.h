@@ -15,4 +15,8 @@ QString Printable(const QString& text);
 // lines left out), and flushes it. Never throws.
 void Warn(const QString& text) noexcept;
 
+// From now on the toolkit's own warnings (a missing runtime folder, a font not found)
+// are written the same way, so that every line the program prints names it.
+void WarnForQt();
+
 } // namespace quillow

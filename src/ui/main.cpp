@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
 
     // A speech server that goes away must not take the game with it.
     std::signal(SIGPIPE, SIG_IGN);
+    quillow::WarnForQt();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillow"));

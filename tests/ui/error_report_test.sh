@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, started on a puzzle folder with a bad file, in a real window under
 # Xvfb: the report (number, text, file name) reaches standard error before the box is
-# shown, and the program exits non-zero once the box is closed with Return.
+# shown, and the program exits non-zero once the box is closed with Return. Every line
+# on standard error names the program, the toolkit's own warnings too (a missing runtime
+# folder provokes one).
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
@@ -14,7 +16,7 @@ printf 'QUILLOW/PDATA/1.x\r\nC Good\r\nTP 1\r\nFINE\r\n' > "$work/Puzzles/good.q
 printf 'QUILLOW/PDATA/2.0\r\nC Bad\r\nTP 1\r\nBROKEN\r\n' > "$work/Puzzles/broken.qlz"
 
 start_xsession || exit 1
-(cd "$work" && exec ./quillow) 2>"$work/stderr" &
+(cd "$work" && exec env -u XDG_RUNTIME_DIR ./quillow) 2>"$work/stderr" &
 game=$!
 
 # The error box: a dialog window titled Quillow (the main window is a normal one).
@@ -43,6 +45,7 @@ done
 grep -q "Run-time error '254'" "$work/stderr" || { echo "no report on stderr"; cat "$work/stderr"; exit 1; }
 grep -q "broken.qlz" "$work/stderr" || { echo "report does not name the file"; exit 1; }
 grep -q "header" "$work/stderr" || { echo "report does not say what was wrong"; exit 1; }
+if grep -v '^quillow: ' "$work/stderr"; then echo "these lines do not name the program"; exit 1; fi
 [ -n "$box" ] || { echo "no error box shown"; cat "$work/stderr"; exit 1; }
 kill -0 $game 2>/dev/null || { echo "program ended before the box was closed"; exit 1; }
 
