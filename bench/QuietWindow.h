@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window for a benchmark: loaded once, with no sounds and the given screen
-// reader engine, so that only the work being measured takes time.
+// The main window for a benchmark: loaded once, with no sounds, the given screen reader
+// engine and the game's flow behind it, so that only the work being measured takes time.
 
+#include "app/modQuillow.h"
 #include "sound/modSound.h"
 #include "speech/SpeechEngines.h"
 #include "ui/frmMain.h"
@@ -22,6 +23,7 @@ inline frmMain& QuietWindow(std::function<std::unique_ptr<IScreenReaderEngine>()
     engines.screenReader = std::move(screenReader);
     SetSpeechEngines(std::move(engines));
     SetSoundDevice(std::make_unique<NoSound>());
+    modQuillow::Install();
     return frmMain::Instance();
 }
 

@@ -8,8 +8,8 @@
 
 #include "QtBenchMain.h"
 #include "QuietWindow.h"
+#include "app/modQuillow.h"
 #include "game/RuntimeError.h"
-#include "game/modQuillow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,19 +2,24 @@
 // How long LoadPuzzle takes over a large puzzle folder, against the least that any
 // loader must do: list the folder, and open each file, read its first line and close it
 // with plain stdio. The folders (1,000 and 32,767 small puzzle files) are made once
-// under /tmp and removed at exit. The final lines give LoadPuzzle's time as a multiple
-// of that floor.
+// under /tmp and removed at exit. At 32,767 files the game should stay within 1.5 times
+// that floor.
 //
-// A second pair of cases loads from one file of 200 MB that holds a few good puzzles at
-// its start: LoadPuzzle must read only the lines the draw needs, against stdio reading
-// the same first lines. Both report their peak memory (peak_KiB, the rise of the
-// process's peak resident size over the case, and process_peak_MiB, that peak itself).
+// A second case loads from one file of 200 MB that holds a few good puzzles at its
+// start: LoadPuzzle must read only the lines the draw needs, against stdio reading the
+// same first lines. It also reports the peak memory of one load (peak_KiB, the rise of
+// the process's peak resident size, and process_peak_MiB, that peak itself).
+//
+// Each case runs the game and its floor in pairs in the same run, interleaved, and
+// reports the medians (load_ms / load_floor_ms, or _us) and their ratio (load_ratio).
 
 #include "game/RandomSource.h"
 #include "game/modPuzzler.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace quillow;
 
@@ -137,171 +143,146 @@ double PeakResident(bool reset) {
     return kib * 1024;
 }
 
-void BM_LoadBigFile(benchmark::State& state) {
-    const QString folder = QString::fromStdString(BigFileFolder());
-    SetRandomSource(std::make_unique<HalfwayRandom>());
-    SetClock(std::make_unique<NoonClock>());
-    const double before = PeakResident(true);
+using Clock = std::chrono::steady_clock;
+
+template <typename Step> double Seconds(Step&& step) {
+    const Clock::time_point start = Clock::now();
+    step();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// The game and its floor in pairs, A B A B, the order turned round every other pair so
+// that neither always finds the caches as the other left them. One untimed pair first.
+// The iteration's time is the game's; the counters are the medians of both, in the unit
+// given (1e3 for ms, 1e6 for us), and their ratio.
+template <typename Ours, typename Floor>
+void Interleaved(benchmark::State& state, double perSecond, const char* unit, Ours&& ours,
+                 Floor&& floor) {
+    ours();
+    floor();
+    std::vector<double> game, bare;
+    bool oursFirst = true;
     for (auto _ : state) {
-        PuzzleRecord record = modPuzzler::LoadPuzzle(folder);
-        benchmark::DoNotOptimize(record);
+        double a = 0, b = 0;
+        if (oursFirst) {
+            a = Seconds(ours);
+            b = Seconds(floor);
+        } else {
+            b = Seconds(floor);
+            a = Seconds(ours);
+        }
+        oursFirst = !oursFirst;
+        game.push_back(a);
+        bare.push_back(b);
+        state.SetIterationTime(a);
     }
-    const double peak = PeakResident(false);
-    state.counters["peak_KiB"] = (peak - before) / 1024;
-    state.counters["process_peak_MiB"] = peak / (1 << 20);
+    const double a = Median(game), b = Median(bare);
+    state.counters[std::string("load_") + unit] = a * perSecond;
+    state.counters[std::string("load_floor_") + unit] = b * perSecond;
+    state.counters["load_ratio"] = b > 0 ? a / b : 0;
 }
 
 // The floor for one file: the listing, its first line for the scan, then the five lines
 // up to the drawn puzzle (header, category, count, one skipped, the drawn one).
-void BM_FloorBigFile(benchmark::State& state) {
-    const std::string& folder = BigFileFolder();
+void FloorBigFile(const std::string& folder) {
     const std::string path = folder + "/big.qlz";
     char line[256];
-    const double before = PeakResident(true);
-    for (auto _ : state) {
-        DIR* dir = opendir(folder.c_str());
-        std::size_t lines = 0;
-        while (dirent* de = readdir(dir)) {
-            const std::size_t length = std::strlen(de->d_name);
-            if (length < 4 || strcasecmp(de->d_name + length - 4, ".qlz") != 0)
-                continue;
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            if (f && std::fgets(line, sizeof line, f))
-                ++lines;
-            if (f)
-                std::fclose(f);
-        }
-        closedir(dir);
+    DIR* dir = opendir(folder.c_str());
+    std::size_t lines = 0;
+    while (dirent* de = readdir(dir)) {
+        const std::size_t length = std::strlen(de->d_name);
+        if (length < 4 || strcasecmp(de->d_name + length - 4, ".qlz") != 0)
+            continue;
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        for (int i = 0; f && i < 5 && std::fgets(line, sizeof line, f); ++i)
+        if (f && std::fgets(line, sizeof line, f))
             ++lines;
         if (f)
             std::fclose(f);
-        benchmark::DoNotOptimize(lines);
     }
+    closedir(dir);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    for (int i = 0; f && i < 5 && std::fgets(line, sizeof line, f); ++i)
+        ++lines;
+    if (f)
+        std::fclose(f);
+    benchmark::DoNotOptimize(lines);
+}
+
+// The floor for a folder: the listing, and fopen, fgets and fclose for every puzzle file.
+void FloorFolder(const std::string& folder) {
+    std::string path;
+    char line[256];
+    DIR* dir = opendir(folder.c_str());
+    std::size_t headers = 0;
+    while (dirent* de = readdir(dir)) {
+        const std::size_t length = std::strlen(de->d_name);
+        if (length < 4 || strcasecmp(de->d_name + length - 4, ".qlz") != 0)
+            continue;
+        path.assign(folder).append("/").append(de->d_name, length);
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f && std::fgets(line, sizeof line, f))
+            headers += line[0] == 'Q';
+        if (f)
+            std::fclose(f);
+    }
+    closedir(dir);
+    benchmark::DoNotOptimize(headers);
+}
+
+void Load(const QString& folder) {
+    PuzzleRecord record = modPuzzler::LoadPuzzle(folder);
+    benchmark::DoNotOptimize(record);
+}
+
+void BM_LoadBigFile(benchmark::State& state) {
+    const std::string& folder = BigFileFolder();
+    const QString qfolder = QString::fromStdString(folder);
+    SetRandomSource(std::make_unique<HalfwayRandom>());
+    SetClock(std::make_unique<NoonClock>());
+    // The memory of one load, before the timed pairs.
+    const double before = PeakResident(true);
+    Load(qfolder);
     const double peak = PeakResident(false);
     state.counters["peak_KiB"] = (peak - before) / 1024;
     state.counters["process_peak_MiB"] = peak / (1 << 20);
+    Interleaved(
+        state, 1e6, "us", [&] { Load(qfolder); }, [&] { FloorBigFile(folder); });
 }
 
 void BM_LoadPuzzle(benchmark::State& state) {
-    const QString folder = QString::fromStdString(Folder(static_cast<int>(state.range(0))));
+    const std::string& folder = Folder(static_cast<int>(state.range(0)));
+    const QString qfolder = QString::fromStdString(folder);
     SetRandomSource(std::make_unique<HalfwayRandom>());
     SetClock(std::make_unique<NoonClock>());
-    for (auto _ : state) {
-        PuzzleRecord record = modPuzzler::LoadPuzzle(folder);
-        benchmark::DoNotOptimize(record);
-    }
+    Interleaved(
+        state, 1e3, "ms", [&] { Load(qfolder); }, [&] { FloorFolder(folder); });
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The floor: the folder listing, and fopen, fgets and fclose for every puzzle file.
-void BM_Floor(benchmark::State& state) {
-    const std::string& folder = Folder(static_cast<int>(state.range(0)));
-    std::string path;
-    char line[256];
-    for (auto _ : state) {
-        DIR* dir = opendir(folder.c_str());
-        std::size_t headers = 0;
-        while (dirent* de = readdir(dir)) {
-            const std::size_t length = std::strlen(de->d_name);
-            if (length < 4 || strcasecmp(de->d_name + length - 4, ".qlz") != 0)
-                continue;
-            path.assign(folder).append("/").append(de->d_name, length);
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            if (f && std::fgets(line, sizeof line, f))
-                headers += line[0] == 'Q';
-            if (f)
-                std::fclose(f);
-        }
-        closedir(dir);
-        benchmark::DoNotOptimize(headers);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-// Medians of five runs each: the machine is shared, and single runs wander.
-BENCHMARK(BM_Floor)
-    ->Arg(1000)
-    ->Arg(32767)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// A fixed number of pairs each: the medians want enough of them, the largest folder
+// takes a while per pair.
 BENCHMARK(BM_LoadPuzzle)
-    ->Arg(1000)
-    ->Arg(32767)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-BENCHMARK(BM_FloorBigFile)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LoadBigFile)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's real and CPU time per iteration (the median when repeated), to
-// set LoadPuzzle against the floor.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> times;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const double n = static_cast<double>(run.iterations);
-            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                times[run.run_name.function_name + "/" + run.run_name.args] = {
-                    run.real_accumulated_time / n, run.cpu_accumulated_time / n};
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                const double perSecond = benchmark::GetTimeUnitMultiplier(run.time_unit);
-                times[run.run_name.function_name + "/" + run.run_name.args] = {
-                    run.GetAdjustedRealTime() / perSecond, run.GetAdjustedCPUTime() / perSecond};
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+    ->ArgName("files")
+    ->Args({1000})
+    ->Iterations(31)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPuzzle)
+    ->ArgName("files")
+    ->Args({32767})
+    ->Iterations(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBigFile)->Iterations(101)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    for (const int files : {1000, 32767}) {
-        const std::string n = "/" + std::to_string(files);
-        const auto load = reporter.times.find("BM_LoadPuzzle" + n);
-        const auto floor = reporter.times.find("BM_Floor" + n);
-        if (load == reporter.times.end() || floor == reporter.times.end())
-            continue;
-        const double real = load->second.real / floor->second.real;
-        const double cpu = load->second.cpu / floor->second.cpu;
-        std::printf("LoadPuzzle/floor at %5d files: real %.2f (%.2f ms / %.2f ms), "
-                    "CPU %.2f (%.2f ms / %.2f ms)%s\n",
-                    files, real, load->second.real * 1e3, floor->second.real * 1e3, cpu,
-                    load->second.cpu * 1e3, floor->second.cpu * 1e3,
-                    files != 32767 ? ""
-                    : real <= 1.5  ? "  [within 1.5]"
-                                   : "  [ABOVE 1.5]");
-    }
-    const auto load = reporter.times.find("BM_LoadBigFile/");
-    const auto floor = reporter.times.find("BM_FloorBigFile/");
-    if (load != reporter.times.end() && floor != reporter.times.end())
-        std::printf("LoadPuzzle/floor on one 200 MB file: real %.2f (%.1f us / %.1f us)\n",
-                    load->second.real / floor->second.real, load->second.real * 1e6,
-                    floor->second.real * 1e6);
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -8,9 +8,9 @@
 
 #include "QtBenchMain.h"
 #include "QuietWindow.h"
+#include "app/modQuillow.h"
 #include "game/RuntimeError.h"
 #include "game/modPuzzler.h"
-#include "game/modQuillow.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -2,14 +2,16 @@
 #include "ui/frmMain.h"
 
 #include "game/RuntimeError.h"
-#include "game/modQuillow.h"
+#include "game/modTurn.h"
 #include "sound/modSound.h"
 #include "ui/Captions.h"
+#include "ui/GameFlow.h"
 #include "ui/GameIcon.h"
 #include "ui/HistoryWindow.h"
 #include "ui/KeyGuard.h"
 #include "ui/PuzzleBox.h"
 #include "ui/ReadOnlyLine.h"
+#include "ui/Say.h"
 #include "ui/Toolkit.h"
 #include "ui/Twips.h"
 #include "ui/Windows.h"
@@ -40,7 +42,6 @@
 
 namespace quillow {
 
-using modQuillow::Say;
 using modSound::PlaySound;
 
 namespace {
@@ -58,7 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override {
-        if (isEnabled() || !modQuillow::HasSpun()) {
+        if (isEnabled() || !modTurn::HasSpun()) {
             QPushButton::paintEvent(event);
             return;
         }
@@ -549,7 +550,7 @@ void frmMain::mnuFExit_Click() {
 
 void frmMain::mnuCReveal_Click() {
     Toolkit().MsgBox(QStringLiteral("The puzzle solution is:\r\n") +
-                         modQuillow::CurrentPuzzle.Solution.toUpper(),
+                         modTurn::CurrentPuzzle.Solution.toUpper(),
                      vbOKOnly, QString());
 }
 
@@ -638,7 +639,7 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
         Say(QStringLiteral("The current category is: ") + txtCategory->text());
         return;
     case 119: // F8
-        modQuillow::ReadPuzzle(txtPuzzle->toPlainText());
+        GameFlow().ReadPuzzle(txtPuzzle->toPlainText());
         return;
     case 120: // F9
         ShowHistory();
@@ -655,14 +656,14 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
     const QString lower = letter.toLower();
 
     if (IsVowelKey(KeyCode)) {
-        if (modQuillow::HasSpun()) {
-            Refuse(modQuillow::GuessedLetters.contains(lower)
+        if (modTurn::HasSpun()) {
+            Refuse(modTurn::GuessedLetters.contains(lower)
                        ? QStringLiteral("That letter has already been picked.")
                        : QStringLiteral("You can't choose a vowel."));
             return;
         }
         // Buying a vowel that is already showing would cost money and reveal nothing.
-        if (modQuillow::GuessedLetters.contains(lower)) {
+        if (modTurn::GuessedLetters.contains(lower)) {
             Refuse(QStringLiteral("That letter has already been picked."));
             return;
         }
@@ -678,16 +679,16 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
         CurrentAssets = Sub32(CurrentAssets, VowelPrice);
         ShowMoney();
         PickLetter(KeyCode);
-        modQuillow::CheckPuzzle();
+        GameFlow().CheckPuzzle();
         return;
     }
 
     // Consonants: called after a money spin.
-    if (!modQuillow::HasSpun())
+    if (!modTurn::HasSpun())
         return;
     if (KeyCode < 65 || KeyCode > 90)
         return;
-    if (modQuillow::GuessedLetters.contains(lower)) {
+    if (modTurn::GuessedLetters.contains(lower)) {
         Refuse(QStringLiteral("That letter has already been picked."));
         return;
     }
@@ -695,9 +696,9 @@ void frmMain::Form_KeyUp(std::int16_t KeyCode, std::int16_t /*Shift: never looke
     const std::int16_t count = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
     // The winnings of one call are counted in 32 bits: a letter found 14 times on the
     // 2500 segment pays in full.
-    CurrentAssets = Add32(CurrentAssets, Mul32(count, modQuillow::LastSpin.Value));
+    CurrentAssets = Add32(CurrentAssets, Mul32(count, modTurn::LastSpin.Value));
     ShowMoney();
-    modQuillow::SetSpinState(False16);
+    GameFlow().SetSpinState(False16);
 }
 
 // --- Moves ---------------------------------------------------------------------------------
@@ -725,7 +726,7 @@ QRect frmMain::PuzzleOnScreen() const {
 
 QStringList frmMain::LettersCalled() {
     QStringList letters;
-    for (QChar c : modQuillow::GuessedLetters.toUpper())
+    for (QChar c : modTurn::GuessedLetters.toUpper())
         if (!letters.contains(QString(c)))
             letters.push_back(QString(c));
     letters.sort();
@@ -743,8 +744,8 @@ void frmMain::ShowMoney() {
 void frmMain::cmdSpin_Click() {
     Say(QStringLiteral("Spinning the wheel."));
     PlaySound(QStringLiteral("spin.wav"), False16);
-    modQuillow::LastSpin = modWheeler::SpinWheel(0);
-    const SpinResult& spin = modQuillow::LastSpin;
+    modTurn::LastSpin = modWheeler::SpinWheel(0);
+    const SpinResult& spin = modTurn::LastSpin;
     if (spin.Bankrupt) {
         PlaySound(QStringLiteral("bankrupt.wav"), False16);
         Say(QStringLiteral("Sorry, you have gone bankrupt!"));
@@ -760,15 +761,15 @@ void frmMain::cmdSpin_Click() {
             PlaySound(QStringLiteral("applause.wav"), False16);
         Say(QString::number(spin.Value) + QStringLiteral(" dollars."));
         lblWheel->setText(u'$' + QString::number(spin.Value));
-        modQuillow::SetSpinState(True16);
+        GameFlow().SetSpinState(True16);
     }
 }
 
 void frmMain::PickLetter(std::int16_t KeyCode) {
     const QString letter = QString(QChar(static_cast<char16_t>(KeyCode))).toUpper();
     txtPuzzle->setPlainText(modPuzzler::RevealLetter(txtPuzzle->toPlainText(),
-                                                     modQuillow::CurrentPuzzle.Solution, letter));
-    modQuillow::GuessedLetters += letter.toLower();
+                                                     modTurn::CurrentPuzzle.Solution, letter));
+    modTurn::GuessedLetters += letter.toLower();
     ShowLetters();
     const std::int16_t count = modPuzzler::CountLetter(txtPuzzle->toPlainText(), letter);
     if (count == 0) {
@@ -782,13 +783,13 @@ void frmMain::PickLetter(std::int16_t KeyCode) {
     for (std::int16_t i = 0; i < reveals; ++i)
         PlaySound(QStringLiteral("reveal.wav"), False16);
     PlaySound(QStringLiteral("applause.wav"), False16);
-    if (modQuillow::LastSpin.FreeSpin) {
+    if (modTurn::LastSpin.FreeSpin) {
         // Tokens are only counted and reported; the count stops at its largest value.
         if (FreeSpins < std::numeric_limits<std::int16_t>::max())
             ++FreeSpins;
         Say(QStringLiteral("You get a Free Spin Token!"));
     }
-    modQuillow::ReadPuzzle(txtPuzzle->toPlainText());
+    GameFlow().ReadPuzzle(txtPuzzle->toPlainText());
 }
 
 void frmMain::cmdSolve_Click() {
@@ -796,11 +797,11 @@ void frmMain::cmdSolve_Click() {
         QStringLiteral(
             "Input your solution to the puzzle. Be sure to include all punctuation symbols!"),
         QStringLiteral("Solve Puzzle"));
-    if (answer.toLower() == modQuillow::CurrentPuzzle.Solution.toLower()) {
+    if (answer.toLower() == modTurn::CurrentPuzzle.Solution.toLower()) {
         PlaySound(QStringLiteral("quillow.wav"), False16);
         Toolkit().MsgBox(QStringLiteral("That is correct!"), vbOKOnly | vbInformation,
                          QStringLiteral("Correct!"));
-        modQuillow::EndGame();
+        GameFlow().EndGame();
     }
     PlaySound(QStringLiteral("loseturn.wav"), False16);
     Toolkit().MsgBox(QStringLiteral("Sorry, that is not correct."), vbOKOnly | vbInformation,

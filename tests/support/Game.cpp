@@ -29,6 +29,7 @@ Game::Game(const QString& solution, const QString& category) {
     file.close();
     doubles.toolkit.appPath = dir.path();
     SetSoundDevice(std::make_unique<RecordingSoundDevice>(dir.path()));
+    modQuillow::Install();
     modQuillow::ResetState();
     modSound::SoundEnabled = False16;
     frmMain::Discard();

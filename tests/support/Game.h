@@ -6,7 +6,7 @@
 
 #include "support/Doubles.h"
 
-#include "game/modQuillow.h"
+#include "app/modQuillow.h"
 #include "ui/frmMain.h"
 
 #include <QTemporaryDir>

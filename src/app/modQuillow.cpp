@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "game/modQuillow.h"
+#include "app/modQuillow.h"
 
 #include "game/RuntimeError.h"
 #include "sound/modSound.h"
-#include "speech/clsDWIXSpeech.h"
+#include "ui/GameFlow.h"
 #include "ui/Toolkit.h"
 #include "ui/Windows.h"
 #include "ui/frmMain.h"
@@ -20,20 +20,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <utility>
 
 namespace quillow::modQuillow {
 
-PuzzleRecord CurrentPuzzle;
-SpinResult LastSpin;
-QString GuessedLetters;
-std::int16_t WheelSpun = False16;
-
-void Say(const QString& text) {
-    frmMain::Instance().SpeechInterface->SayText(text, 0, false, false);
-}
-
 namespace {
+
+// The flow behind the main window's moves.
+class Flow final : public IGameFlow {
+public:
+    void ReadPuzzle(QString Text) override { modQuillow::ReadPuzzle(std::move(Text)); }
+    void SetSpinState(std::int16_t Spun) override { modQuillow::SetSpinState(Spun); }
+    void CheckPuzzle() override { modQuillow::CheckPuzzle(); }
+    [[noreturn]] void EndGame() override { modQuillow::EndGame(); }
+};
 
 // Keys and clicks that come while the puzzle is being drawn are not moves of the game yet:
 // they are not taken. The close box is.
@@ -87,6 +88,10 @@ PuzzleRecord LoadPuzzleAside(const QStringList& folders) {
 
 } // namespace
 
+void Install() {
+    SetGameFlow(std::make_unique<Flow>());
+}
+
 void Main() {
     frmMain& main = frmMain::Instance(); // loads the window without showing it
     modSound::SoundEnabled = True16;
@@ -113,21 +118,6 @@ void ShowNewPuzzle() {
     // The player starts on the puzzle, the first control in the focus order: the screen
     // reader names it, and one Tab reaches the Spin button.
     main.txtPuzzle->setFocus(Qt::OtherFocusReason);
-}
-
-QString SpokenCharacter(QChar c) {
-    // Characters with a spoken name of their own, compared after lower-casing; every
-    // other character is said as itself in capitals, followed by a full stop. A letter A
-    // is "A." like every other letter: the voice says "ay." as "aye", the sound of an I.
-    static const std::pair<char16_t, const char*> named[] = {
-        {u'_', "Blank."}, {u'-', "Hyphen."},      {u'&', "Ampersand."},
-        {u' ', "Space."}, {u'\'', "Apostrophe."}, {u',', "Comma."},
-    };
-    const QChar lower = QString(c).toLower().front();
-    for (const auto& [character, spoken] : named)
-        if (lower == character)
-            return QString::fromLatin1(spoken);
-    return QString(c).toUpper() + u'.';
 }
 
 void ReadPuzzle(QString Text) {
@@ -160,10 +150,6 @@ void SetSpinState(std::int16_t Spun) {
         CheckPuzzle();
     }
     WheelSpun = Spun;
-}
-
-std::int16_t HasSpun() {
-    return WheelSpun;
 }
 
 void CheckPuzzle() {
@@ -201,13 +187,6 @@ void EndGame() {
     Toolkit().End(0);
     // End() never returns; should a toolkit ever return, nothing of the caller may run.
     std::abort();
-}
-
-void ResetState() {
-    CurrentPuzzle = {};
-    LastSpin = {};
-    GuessedLetters.clear();
-    WheelSpun = False16;
 }
 
 } // namespace quillow::modQuillow

@@ -3,8 +3,8 @@
 // low-vision players. The program hands over to the game's start-up at once; from
 // then on the main window's events drive the game.
 
+#include "app/modQuillow.h"
 #include "game/Warn.h"
-#include "game/modQuillow.h"
 #include "sound/SdlSoundDevice.h"
 #include "ui/CommandLine.h"
 #include "ui/Toolkit.h"
@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
         quillow::view::UseHighContrast();
 
     // The real platform: Qt windows and boxes (the default toolkit), the sound device,
-    // and the speech engines (the default factory).
+    // and the speech engines (the default factory); and the game's flow behind the window.
     quillow::SetSoundDevice(quillow::MakeSdlSoundDevice(quillow::Toolkit().AppPath()));
+    quillow::modQuillow::Install();
 
     quillow::Guarded(quillow::modQuillow::Main);
     return app.exec();
