@@ -13,9 +13,10 @@
 // texts silently (nothing prints per text).
 //
 // The library is loaded only when the voice is first needed: it is the fallback for a
-// missing speech server, and it brings some thirty audio and codec libraries of its own
-// that a game speaking through the server never uses. A missing library is said once, in
-// one line, and the voice is then missing like any other.
+// missing speech server, and it brings audio libraries of its own (four shared objects
+// that nothing else of the game loads) that a game speaking through the server never
+// uses. A missing library is said once, in one line, and the voice is then missing like
+// any other.
 
 #include "speech/SpeechEngines.h"
 
