@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound device's costs: how much CPU the game burns while it waits for a sound (it
-// should sleep, not spin), and how soon a sound asked for reaches the audio device, both
-// while the device is open and after it was closed for being idle.
-// Runs on SDL's dummy driver unless SDL_AUDIODRIVER names another.
+// should sleep, not spin), and how soon a sound asked for reaches the audio callback,
+// both while the device is open and after it was closed for being idle.
+//
+// Dummy-driver figures: these run on SDL's dummy driver unless SDL_AUDIODRIVER names
+// another, and each row's label says which. The dummy driver asks for a buffer on a timer
+// and plays nothing, so its latencies show only our own path to the callback, never what
+// a player hears on a real device; nor is there a floor to compare them with, so none of
+// them is a `_ratio`. Read them as a check that nothing spins or stalls, not as a speed.
 #include "sound/SdlSoundDevice.h"
 #include "sound/TestWaves.h"
 
@@ -41,6 +46,14 @@ Setup& Shared() {
     return setup;
 }
 
+// Which driver made the figures, beside every row (main sets the dummy one unless told).
+void LabelDriver(benchmark::State& state) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string name = driver != nullptr ? driver : "default";
+    state.SetLabel(name == "dummy" ? "SDL dummy driver: timing only, no real device"
+                                   : "SDL driver " + name);
+}
+
 // CPU time of the whole process while the UI thread waits for a two-second sound, as a
 // percentage of the wall time: the audio callback's work and nothing else.
 void BM_CpuWhileWaitingForASound(benchmark::State& state) {
@@ -58,6 +71,7 @@ void BM_CpuWhileWaitingForASound(benchmark::State& state) {
         state.SetIterationTime(w);
     }
     state.counters["cpu_percent_of_wall"] = 100.0 * cpu / wall;
+    LabelDriver(state);
     state.counters["has_device"] = s.device.HasDevice();
 }
 BENCHMARK(BM_CpuWhileWaitingForASound)
@@ -85,6 +99,7 @@ struct LatencyTally {
     void Report(benchmark::State& state) const {
         state.counters["mean_buffers"] = total / count / SdlSoundDevice::BufferSeconds();
         state.counters["worst_buffers"] = worst / SdlSoundDevice::BufferSeconds();
+        LabelDriver(state);
     }
 };
 

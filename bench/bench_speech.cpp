@@ -1,32 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What speech costs the game.
 //
+// PerText: the cost of a text to the engine's thread, from hand-over to the server's
+// answer, against its floor: a plain blocking SSIP client making the same SPEAK from the
+// same process to a second stand-in server. The two take turns (ours, floor, ours, …),
+// a batch of texts each, in the same run; the counters are the medians of the per-text
+// times, per_text_us and per_text_floor_us, and per_text_ratio (ours / floor), the median
+// of each pair of turns' ratio.
+// Turns and medians matter here: a batch's time alone swings by tens of percent on a busy
+// machine, and the floor swings with it.
+//
 // SayTextHandOver: the game's thread per SayText on the screen-reader channel, with a
 // server that answers, one that has stalled, and none at all. It is only a hand-over to
 // the engine's thread, so it must stay under 10 µs in every case (a read-out of the
-// longest puzzle is some 30,000 texts).
+// longest puzzle is some 30,000 texts). A bound, not a comparison: it has no floor.
 //
-// PerText: the cost of a text to the engine's thread, from hand-over to the server's
-// answer, against a raw SSIP SPEAK made from the same process as its floor (and the
-// client library's spd_say, for comparison). Each iteration is a batch of texts;
-// per_text (wall time) is the figure to compare.
-//
-// StopOwnSpeech: what the player's key press costs the game's thread.
+// StopOwnSpeech: what the player's key press costs the game's thread; a bound too (the
+// cancel itself is compared against a floor in bench_key_to_speech).
 
 #include "speech/clsDWIXSpeech.h"
 
 #include "speech/FakeSsipServer.h"
-// The stand-in server is part of the tests; this one-file program builds it in.
-#include "speech/FakeSsipServer.cpp"
+
+#include "RawSsipClient.h"
 
 #include <benchmark/benchmark.h>
-#include <libspeechd.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -38,7 +40,9 @@ using quillow::SpeechEngines;
 using quillow::testing::FakeSsipServer;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Batch = 1000;
+// Texts per turn of PerText: enough to outweigh a thread's wake-up, few enough for many
+// turns.
+constexpr int Batch = 200;
 
 // A fallback voice that takes every text and says nothing.
 class QuietVoice : public ISelfVoiceEngine {
@@ -102,107 +106,58 @@ BENCHMARK(SayTextHandOver)
     ->Iterations(30000)
     ->Unit(benchmark::kMicrosecond);
 
-void Report(benchmark::State& state) {
-    state.counters["per_text"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * Batch,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
-// The floor: the fewest exchanges a text can cost, SPEAK and its data, each answered.
-class RawClient {
-public:
-    explicit RawClient(const std::string& path) {
-        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un where{};
-        where.sun_family = AF_UNIX;
-        std::strncpy(where.sun_path, path.c_str(), sizeof where.sun_path - 1);
-        ok_ = connect(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
-              Ask("SET SELF CLIENT_NAME \"bench:quillow:raw\"\r\n") &&
-              Ask("SET SELF PRIORITY MESSAGE\r\n");
-    }
-    ~RawClient() { close(fd_); }
-    bool Ok() const { return ok_; }
-    bool Speak(const std::string& text) { return Ask("SPEAK\r\n") && Ask(text + "\r\n.\r\n"); }
-
-private:
-    // Sends a request and reads until its final answer line.
-    bool Ask(const std::string& request) {
-        if (write(fd_, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
-            return false;
-        for (;;) {
-            std::size_t end;
-            while ((end = input_.find("\r\n")) != std::string::npos) {
-                const bool final = end >= 4 && input_[3] == ' ';
-                input_.erase(0, end + 2);
-                if (final)
-                    return true;
-            }
-            char buffer[4096];
-            const ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            input_.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-    int fd_ = -1;
-    bool ok_ = false;
-    std::string input_;
-};
-
-void PerTextRawSpeakFloor(benchmark::State& state) {
-    FakeSsipServer server;
-    RawClient client(server.Address().substr(12));
-    if (!client.Ok()) {
-        state.SkipWithError("the speech server was not reached");
-        return;
-    }
-    for (auto _ : state)
-        for (int i = 0; i < Batch; ++i)
-            client.Speak("500 dollars.");
-    Report(state);
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
 }
-BENCHMARK(PerTextRawSpeakFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void PerTextEngine(benchmark::State& state) {
+// Ours and the floor by turns, each a batch of the same text; each iteration is one turn
+// of each, its time ours.
+void PerText(benchmark::State& state) {
     FakeSsipServer server;
+    FakeSsipServer floorServer;
     Engines engines(server.Address());
     auto reader = quillow::MakeSpeechDispatcherReader(SpeechEngines().selfVoice);
     reader->SayString(QStringLiteral("Welcome."), false);
-    if (!reader->Finish(Clock::now() + 2s) || !server.WaitForEvents(3, 2s)) {
+    quillow::bench::RawSsipClient raw(floorServer.Address());
+    if (!reader->Finish(Clock::now() + 2s) || !server.WaitForEvents(3, 2s) || !raw.Ok()) {
         state.SkipWithError("the speech server was not reached");
         return;
     }
     const QString text = QStringLiteral("500 dollars.");
+    const std::string rawText = text.toStdString();
+    std::vector<double> ours, floor;
     for (auto _ : state) {
+        const auto start = Clock::now();
         for (int i = 0; i < Batch; ++i)
             reader->SayString(text, false);
-        reader->Finish(Clock::now() + 60s);
-    }
-    Report(state);
-}
-BENCHMARK(PerTextEngine)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// For comparison: the client library's spd_say, as the game used before.
-void PerTextClientLibrary(benchmark::State& state) {
-    FakeSsipServer server;
-    setenv("SPEECHD_ADDRESS", server.Address().c_str(), 1);
-    char* error = nullptr;
-    SPDConnection* connection =
-        spd_open2("bench", "main", nullptr, SPD_MODE_SINGLE, nullptr, false, &error);
-    std::free(error);
-    unsetenv("SPEECHD_ADDRESS");
-    if (connection == nullptr) {
-        state.SkipWithError("the speech server was not reached");
-        return;
-    }
-    for (auto _ : state)
+        if (!reader->Finish(Clock::now() + 60s)) {
+            state.SkipWithError("the texts did not leave the game");
+            return;
+        }
+        const double ourTurn = Seconds(Clock::now() - start);
+        const auto floorStart = Clock::now();
         for (int i = 0; i < Batch; ++i)
-            spd_say(connection, SPD_MESSAGE, "500 dollars.");
-    spd_close(connection);
-    Report(state);
+            if (!raw.Speak(rawText)) {
+                state.SkipWithError("the floor's server went away");
+                return;
+            }
+        floor.push_back(Seconds(Clock::now() - floorStart) / Batch * 1e6);
+        ours.push_back(ourTurn / Batch * 1e6);
+        state.SetIterationTime(ourTurn);
+    }
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(ours[i] / floor[i]);
+    state.counters["per_text_us"] = Median(ours);
+    state.counters["per_text_floor_us"] = Median(floor);
+    state.counters["per_text_ratio"] = Median(ratios);
 }
-BENCHMARK(PerTextClientLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PerText)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A key press during a read-out: the texts waiting are dropped and this client's speech
 // is cancelled at the server, all on the engine's thread.

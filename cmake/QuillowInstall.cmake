@@ -110,11 +110,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries found by dpkg-shlibdeps, and what the game needs to speak and to open a
-# window out of the box: the speech server, the voice's data, Qt's window platforms,
-# and the legible faces that stand in for the design's fonts.
+# window out of the box: the speech server, the voice's library and data (the library is
+# loaded only when the voice is needed, so dpkg-shlibdeps cannot see it), Qt's window
+# platforms, and the legible faces that stand in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "speech-dispatcher, espeak-ng-data, qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
+    "speech-dispatcher, libespeak-ng1, espeak-ng-data, qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "orca")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -11,8 +11,16 @@
 // espeak-ng's own queue is full, the text waits for room (bounded) rather than being
 // dropped. With no audio device the voice says so once, in one line, and then makes its
 // texts silently (nothing prints per text).
+//
+// The library is loaded only when the voice is first needed: it is the fallback for a
+// missing speech server, and it brings audio libraries of its own (four shared objects
+// that nothing else of the game loads) that a game speaking through the server never
+// uses. A missing library is said once, in one line, and the voice is then missing like
+// any other.
 
 #include "speech/SpeechEngines.h"
+
+#include "game/Warn.h"
 
 #include <alsa/asoundlib.h>
 #include <espeak-ng/espeak_ng.h>
@@ -24,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <dlfcn.h>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -42,6 +51,54 @@ constexpr auto QuickAnswer = 2s;
 constexpr auto SpokenToEnd = 60s;
 // How long a text waits for room in espeak-ng's full queue before it is dropped.
 constexpr auto RoomWait = 30s;
+
+// The library as the package installs it, and the few of its functions the voice calls.
+constexpr const char* EspeakLibraryName = "libespeak-ng.so.1";
+#define QUILLOW_ESPEAK_FUNCTIONS(X)                                                                \
+    X(espeak_ng_InitializePath)                                                                    \
+    X(espeak_ng_Initialize)                                                                        \
+    X(espeak_ng_InitializeOutput)                                                                  \
+    X(espeak_ng_ClearErrorContext)                                                                 \
+    X(espeak_ng_GetStatusCodeMessage)                                                              \
+    X(espeak_SetSynthCallback)                                                                     \
+    X(espeak_Synth)                                                                                \
+    X(espeak_Synchronize)                                                                          \
+    X(espeak_IsPlaying)                                                                            \
+    X(espeak_Cancel)
+
+struct EspeakFunctions {
+#define QUILLOW_ESPEAK_POINTER(name) decltype(&::name) name = nullptr;
+    QUILLOW_ESPEAK_FUNCTIONS(QUILLOW_ESPEAK_POINTER)
+#undef QUILLOW_ESPEAK_POINTER
+};
+// Set once, by LoadEspeak, before the voice thread makes its first call.
+EspeakFunctions espeak;
+
+// Loads the library and finds its functions, once per process: "" when they are there,
+// else why not (said on stderr the first time). The library stays loaded for the run.
+std::string LoadEspeak() {
+    static const std::string error = [] {
+        void* library = dlopen(EspeakLibraryName, RTLD_NOW | RTLD_LOCAL);
+        std::string why;
+        if (library == nullptr) {
+            const char* reason = dlerror();
+            why = reason != nullptr ? reason : EspeakLibraryName;
+        }
+#define QUILLOW_ESPEAK_RESOLVE(name)                                                               \
+    if (why.empty() &&                                                                             \
+        (espeak.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name))) == nullptr)     \
+        why = std::string(EspeakLibraryName) + " has no " #name;
+        QUILLOW_ESPEAK_FUNCTIONS(QUILLOW_ESPEAK_RESOLVE)
+#undef QUILLOW_ESPEAK_RESOLVE
+        if (!why.empty()) {
+            espeak = {};
+            Warn(QStringLiteral("the self-voicing voice's library cannot be loaded (") +
+                 QString::fromLocal8Bit(why.c_str()) + QStringLiteral("); it is not heard"));
+        }
+        return why;
+    }();
+    return error;
+}
 
 // The audio library prints its complaints to the terminal, several lines for every text
 // when there is no device. The voice checks for a device itself and says so once.
@@ -87,6 +144,8 @@ public:
         // or the audio system when the program ends, and it dies with the process.
         static VoiceThread* voice = new VoiceThread;
         if (!voice->ready_) {
+            if (const std::string missing = LoadEspeak(); !missing.empty())
+                throw SpeechEngineUnavailable("the voice cannot start: " + missing);
             const QByteArray path = dataPath.toLocal8Bit();
             const std::string error = voice->Run(QuickAnswer, [path] { return Load(path); });
             if (!error.empty())
@@ -140,23 +199,23 @@ private:
 
     // On the voice thread: loads the data and opens the audio output. "" on success.
     static std::string Load(const QByteArray& path) {
-        espeak_ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
+        espeak.espeak_ng_InitializePath(path.isEmpty() ? nullptr : path.constData());
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_STATUS status = espeak.espeak_ng_Initialize(&context);
         if (status == ENS_OK) {
             static const bool device = AudioDeviceFound();
             if (device) {
-                status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SPEAK_AUDIO, 0, nullptr);
+                status = espeak.espeak_ng_InitializeOutput(ENOUTPUT_MODE_SPEAK_AUDIO, 0, nullptr);
             } else {
-                status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
-                espeak_SetSynthCallback(DiscardSamples);
+                status = espeak.espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+                espeak.espeak_SetSynthCallback(DiscardSamples);
             }
         }
-        espeak_ng_ClearErrorContext(&context);
+        espeak.espeak_ng_ClearErrorContext(&context);
         if (status == ENS_OK)
             return {};
         char message[256] = {};
-        espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
+        espeak.espeak_ng_GetStatusCodeMessage(status, message, sizeof message);
         return message;
     }
 
@@ -172,8 +231,8 @@ private:
 espeak_ERROR Synth(const QByteArray& utf8, unsigned int& id, VoiceThread& voice, unsigned skips) {
     const auto until = Clock::now() + RoomWait;
     for (;;) {
-        const espeak_ERROR error = espeak_Synth(utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER,
-                                                0, espeakCHARS_UTF8, &id, nullptr);
+        const espeak_ERROR error = espeak.espeak_Synth(
+            utf8.constData(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &id, nullptr);
         if (error != EE_BUFFER_FULL || Clock::now() >= until)
             return error;
         if (voice.skips.load() != skips)
@@ -208,7 +267,7 @@ public:
                 unsigned int id = 0;
                 espeak_ERROR result = Synth(utf8, id, voice, skips);
                 if (result == EE_OK)
-                    result = espeak_Synchronize();
+                    result = espeak.espeak_Synchronize();
                 return result;
             });
             if (error != EE_OK)
@@ -232,7 +291,8 @@ public:
     int RunningState() override {
         if (thread_.waiting.load() > 0)
             return SRSEIsSpeaking;
-        const bool playing = thread_.Run(QuickAnswer, [] { return espeak_IsPlaying() != 0; });
+        const bool playing =
+            thread_.Run(QuickAnswer, [] { return espeak.espeak_IsPlaying() != 0; });
         return playing ? SRSEIsSpeaking : SRSEDone;
     }
 
@@ -244,8 +304,8 @@ public:
         const bool waiting = thread_.waiting.load() > 0;
         ++thread_.skips;
         return thread_.Run(QuickAnswer, [waiting] {
-            const bool playing = espeak_IsPlaying() != 0;
-            espeak_Cancel();
+            const bool playing = espeak.espeak_IsPlaying() != 0;
+            espeak.espeak_Cancel();
             return playing || waiting ? 1 : 0;
         });
     }
@@ -253,7 +313,7 @@ public:
     void SkipAll() noexcept override {
         try {
             ++thread_.skips;
-            thread_.Post([] { espeak_Cancel(); });
+            thread_.Post([] { espeak.espeak_Cancel(); });
         } catch (const std::exception&) {
         }
     }

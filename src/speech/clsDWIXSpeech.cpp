@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "speech/clsDWIXSpeech.h"
 
+#include "game/ProgramEnd.h"
 #include "game/RuntimeError.h"
 #include "speech/ReaderNotices.h"
-#include "ui/Toolkit.h"
 
 #include <algorithm>
 #include <thread>

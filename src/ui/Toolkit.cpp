@@ -4,7 +4,6 @@
 #include "ui/QtToolkit.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace quillow {
 
@@ -13,10 +12,6 @@ std::unique_ptr<IToolkit>& Slot() {
     static std::unique_ptr<IToolkit> toolkit = std::make_unique<QtToolkit>();
     return toolkit;
 }
-std::vector<std::function<void()>>& EndHooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
-}
 } // namespace
 
 IToolkit& Toolkit() {
@@ -24,17 +19,6 @@ IToolkit& Toolkit() {
 }
 void SetToolkit(std::unique_ptr<IToolkit> toolkit) {
     Slot() = std::move(toolkit);
-}
-
-void AtEnd(std::function<void()> hook) {
-    EndHooks().push_back(std::move(hook));
-}
-
-void RunEndHooks() {
-    auto hooks = std::move(EndHooks());
-    EndHooks().clear();
-    for (auto& hook : hooks)
-        hook();
 }
 
 namespace {

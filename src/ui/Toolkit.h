@@ -5,6 +5,7 @@
 // boxes and ends the process; the test double answers boxes from a script and records
 // everything.
 
+#include "game/ProgramEnd.h"
 #include "game/RuntimeError.h"
 
 #include <QString>
@@ -60,10 +61,7 @@ public:
 IToolkit& Toolkit();
 void SetToolkit(std::unique_ptr<IToolkit> toolkit);
 
-// Work to do just before the program ends (let queued speech finish, close the sound
-// device). Run by the real End() in the order registered.
-void AtEnd(std::function<void()> hook);
-void RunEndHooks();
+// AtEnd and RunEndHooks (game/ProgramEnd.h): the real End() runs the hooks.
 
 // The dispatch boundary: runs one event handler of the game. A run-time error that
 // escapes it goes to the error report; the end of the program stops it quietly. No

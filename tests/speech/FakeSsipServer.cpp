@@ -88,10 +88,17 @@ bool FakeSsipServer::WaitForEvents(std::size_t n, std::chrono::milliseconds limi
     return recorded_.wait_for(lock, limit, [&] { return events_.size() >= n; });
 }
 
+std::chrono::steady_clock::time_point FakeSsipServer::EventTime(std::size_t i) {
+    std::lock_guard lock(mutex_);
+    return times_.at(i);
+}
+
 void FakeSsipServer::Record(std::string event) {
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard lock(mutex_);
         events_.push_back(std::move(event));
+        times_.push_back(now);
     }
     recorded_.notify_all();
 }

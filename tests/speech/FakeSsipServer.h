@@ -48,6 +48,8 @@ public:
     std::vector<std::string> Events();
     // Waits until at least n events have been recorded, for `limit` at most.
     bool WaitForEvents(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // When the i-th event (from 0) was recorded: for timing in benchmarks.
+    std::chrono::steady_clock::time_point EventTime(std::size_t i);
 
 private:
     void Listen();
@@ -63,6 +65,7 @@ private:
     std::mutex mutex_;
     std::condition_variable recorded_;
     std::vector<std::string> events_;
+    std::vector<std::chrono::steady_clock::time_point> times_;
     int hangUpAfter_ = 0;
     int silentAfter_ = 0;
     int speaks_ = 0;
