@@ -212,7 +212,9 @@ void SpeechDispatcherReader::Connect() {
     std::string why = address.error;
     if (why.empty()) {
         fd_ = OpenSocket(address, why);
-        if (fd_ < 0 && !address.socketPath.empty() && std::getenv("SPEECHD_ADDRESS") == nullptr) {
+        if (fd_ < 0 && !address.socketPath.empty() && std::getenv("SPEECHD_ADDRESS") == nullptr &&
+            (!lastSpawn_ || Clock::now() - *lastSpawn_ >= SpawnEvery)) {
+            lastSpawn_ = Clock::now();
             SpawnServer(address.socketPath);
             if (Stopping())
                 return;
