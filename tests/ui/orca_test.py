@@ -378,7 +378,7 @@ def play(app, proc, voice, orca, game_start, winid, session):
     wait_for("the Solve button to take the focus",
              lambda: states(game.control("push button", "Solve the Puzzle"))["focused"])
     pressed = press("space")
-    wait_for("the Solve Puzzle box", lambda: box(app, "Solve Puzzle"))
+    wait_for("the Solve Puzzle box", lambda: box(app, "Solve Puzzle", active=True))
     heard = heard_since(voice, pressed, r"Solve Puzzle|Input your solution", 10.0)
     if not heard:
         raise Failure("Orca did not voice the Solve Puzzle box:\n%s" % show(voice, pressed))
@@ -394,7 +394,7 @@ def play(app, proc, voice, orca, game_start, winid, session):
                       % ("ended" if proc.poll() is not None else "shows no such box"))
     print("A held Return answered the input box, and the Correct! box stays open.")
     pt.key("Return")
-    wait_for("the Final Winnings box", lambda: box(app, "Final Winnings"))
+    wait_for("the Final Winnings box", lambda: box(app, "Final Winnings", active=True))
     pt.key("Return")
     status = wait_for("the program to end", lambda: proc.poll() is not None and (proc.returncode,))
     if status[0] != 0:
@@ -460,7 +460,7 @@ def caption_as_tall_as_the_label(game, work):
 def said_this_game(app):
     """F9: the window lists every burst, the newest current; Escape closes it."""
     pt.key("F9")
-    window = wait_for("the history window", lambda: box(app, "Said this game"))
+    window = wait_for("the history window", lambda: box(app, "Said this game", active=True))
     items = wait_for("the list of what was said", lambda: [
         n for n, _ in pt.walk(window) if pt.role(n) == "list item"])
     lines = [n.name for n in items]

@@ -131,6 +131,7 @@ def states(node):
         "focused": s.contains(pyatspi.STATE_FOCUSED),
         "editable": s.contains(pyatspi.STATE_EDITABLE),
         "showing": s.contains(pyatspi.STATE_SHOWING),
+        "active": s.contains(pyatspi.STATE_ACTIVE),
     }
 
 
@@ -153,13 +154,16 @@ def main_window(app):
     return find_window(app, lambda w: role(w) == "frame" and w.name == "Quillow")
 
 
-def box(app, title):
-    """A message or input box of the game that is on screen, by its title."""
+def box(app, title, active=False):
+    """A message or input box of the game that is on screen, by its title; with active,
+    only once it is the active window, so that a key sent now reaches it (on a loaded
+    machine the window manager can take a while to hand it the focus)."""
     return find_window(
         app,
         lambda w: role(w) in ("alert", "dialog")
         and w.name == title
-        and states(w)["showing"],
+        and states(w)["showing"]
+        and (states(w)["active"] or not active),
     )
 
 
@@ -278,7 +282,7 @@ def play(app, winid, proc):
     # nothing more.
     focus_main(winid)
     key("F1")
-    help_box = wait_for("the Quick Help box", lambda: box(app, "Quick Help"))
+    help_box = wait_for("the Quick Help box", lambda: box(app, "Quick Help", active=True))
     said = all_text(help_box)
     for line in ["To spin, press Space.",
                  "To choose a letter, press it after spinning the wheel.",
@@ -331,7 +335,7 @@ def play(app, winid, proc):
 
     # A vowel: declined with Escape, then bought with Return (Yes is the default).
     key("e")
-    buy = wait_for("the Buy a Vowel box", lambda: box(app, "Buy a Vowel"))
+    buy = wait_for("the Buy a Vowel box", lambda: box(app, "Buy a Vowel", active=True))
     if "Are you sure you want to buy an E?" not in all_text(buy):
         raise Failure("the Buy a Vowel box reads:\n" + all_text(buy))
     key("Escape")
@@ -340,7 +344,7 @@ def play(app, winid, proc):
     if game.state() != called or boxes(app):
         raise Failure("declining changed the game: %s" % game.state())
     key("e")
-    wait_for("the Buy a Vowel box again", lambda: box(app, "Buy a Vowel"))
+    wait_for("the Buy a Vowel box again", lambda: box(app, "Buy a Vowel", active=True))
     key("Return")
     bought = wait_for("the E's to show", lambda: "E" in game.state()["puzzle"] and game.state())
     if bought["puzzle"] != "_ELL_ ___ _____LE_" or bought["money"] != "$%d" % (
@@ -357,12 +361,12 @@ def play(app, winid, proc):
     wait_for("the Solve button to take the focus",
              lambda: states(game.control("push button", "Solve the Puzzle"))["focused"])
     key("space")
-    asked = wait_for("the Solve Puzzle box", lambda: box(app, "Solve Puzzle"))
+    asked = wait_for("the Solve Puzzle box", lambda: box(app, "Solve Puzzle", active=True))
     if "Be sure to include all punctuation symbols!" not in all_text(asked):
         raise Failure("the Solve Puzzle box reads:\n" + all_text(asked))
     run("xdotool", "type", "--delay", "50", "bells and whistle")
     key("Return")
-    verdict = wait_for("the Incorrect box", lambda: box(app, "Incorrect"))
+    verdict = wait_for("the Incorrect box", lambda: box(app, "Incorrect", active=True))
     if "Sorry, that is not correct." not in all_text(verdict):
         raise Failure("the Incorrect box reads:\n" + all_text(verdict))
     key("Return")
