@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace quillow::view {
 
@@ -50,6 +52,20 @@ int FirstFreeRow(QGroupBox* box, double scale) {
                                  box->fontMetrics().height()) +
                         4 + OutlineWidth(scale);
     return std::max({label.bottom() + 1 + gap, contents.top(), outline + gap});
+}
+
+QFont MakeFont(const DesignedFont& design, double scale) {
+    QFont font = design.family.isEmpty() ? QApplication::font() : QFont(design.family);
+    if (design.monospace)
+        font.setStyleHint(QFont::Monospace);
+    else if (!design.family.isEmpty())
+        font.setStyleHint(QFont::SansSerif);
+    const double points = design.points > 0 ? design.points : QApplication::font().pointSizeF();
+    font.setPointSizeF(points * scale);
+    font.setBold(design.bold);
+    if (design.letterSpacingPercent > 0)
+        font.setLetterSpacing(QFont::PercentageSpacing, design.letterSpacingPercent);
+    return font;
 }
 
 } // namespace
@@ -146,17 +162,32 @@ double FitScale(QSize client, QSize designTwips, double zoomFactor) {
 }
 
 QFont ScaledFont(const DesignedFont& design, double scale) {
-    QFont font = design.family.isEmpty() ? QApplication::font() : QFont(design.family);
-    if (design.monospace)
-        font.setStyleHint(QFont::Monospace);
-    else if (!design.family.isEmpty())
-        font.setStyleHint(QFont::SansSerif);
-    const double points = design.points > 0 ? design.points : QApplication::font().pointSizeF();
-    font.setPointSizeF(points * scale);
-    font.setBold(design.bold);
-    if (design.letterSpacingPercent > 0)
-        font.setLetterSpacing(QFont::PercentageSpacing, design.letterSpacingPercent);
-    return font;
+    // Each font of the design is made once per scale: a font made anew is looked up anew
+    // by every control it is set on, at every re-layout, where a font kept is known
+    // already (and a control given the font it has does nothing).
+    static std::map<std::tuple<QString, double, bool, bool, int, double>, QFont> made;
+    static QFont madeFrom; // the default font they were made from
+    static bool clearedAtExit = false;
+    const QFont base = QApplication::font();
+    if (!(base == madeFrom) || made.size() > 512) {
+        made.clear();
+        madeFrom = base;
+    }
+    if (!clearedAtExit) {
+        // Gone before the toolkit's fonts are.
+        qAddPostRoutine([] {
+            made.clear();
+            madeFrom = QFont();
+            clearedAtExit = false;
+        });
+        clearedAtExit = true;
+    }
+    const auto key = std::make_tuple(design.family, design.points, design.bold, design.monospace,
+                                     design.letterSpacingPercent, scale);
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.emplace(key, MakeFont(design, scale)).first;
+    return found->second;
 }
 
 void Lay(const std::vector<Designed>& design, double scale, QPoint offset) {

@@ -123,6 +123,15 @@ private:
     bool reflowed_ = false;
     int laidLength_ = -1; // the puzzle's length when the game area was last rearranged
     int zoomSteps_ = 0;
+    // The scale last sought past the fit, for its room, zoom and puzzle.
+    struct Found {
+        QSize room;
+        int steps = 0;
+        QString puzzle;
+        double scale = 0;
+        bool reflow = false;
+    };
+    mutable Found found_;
     QTimer* remember_ = nullptr;
 
     std::set<int> keysDown_; // keys whose press this window saw

@@ -85,6 +85,13 @@ double frmMain::ScaleFor(int steps, bool* reflow) const {
         return wanted;
     // Past the fit, the game area is rearranged, as large as asked for or as large as
     // still shows all of it, whichever is smaller: in sixteenths, sought by halves.
+    // Sought once for a room, a zoom and a puzzle: a zoom step asks twice (whether it
+    // changes anything, then to draw it).
+    const QString puzzle = txtPuzzle->toPlainText();
+    if (found_.room == room && found_.steps == steps && found_.puzzle == puzzle) {
+        *reflow = found_.reflow;
+        return found_.scale;
+    }
     int lo = 0, hi = static_cast<int>(std::lround((wanted - fit) * 16));
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
@@ -94,7 +101,8 @@ double frmMain::ScaleFor(int steps, bool* reflow) const {
             hi = mid - 1;
     }
     *reflow = lo > 0;
-    return fit + lo / 16.0;
+    found_ = {room, steps, puzzle, fit + lo / 16.0, *reflow};
+    return found_.scale;
 }
 
 bool frmMain::Reflow(double s, bool apply) const {
