@@ -10,10 +10,11 @@ template <class Form> class LoadedOnce {
 public:
     static Form& Instance() {
         if (!loaded_) {
-            loaded_ = new Form;
-            loaded_->Form_Load();
+            Form* window = new Form;
+            loaded_ = window;
+            window->Form_Load();
         }
-        return *loaded_;
+        return static_cast<Form&>(*loaded_);
     }
     static bool IsLoaded() { return loaded_ != nullptr; }
     // The window is hidden at once and destroyed once the current event is done: Unload
@@ -21,8 +22,8 @@ public:
     static void Unload() {
         if (!loaded_)
             return;
-        Form* window = loaded_;
-        static_cast<LoadedOnce*>(window)->unloading_ = true;
+        Form* window = static_cast<Form*>(loaded_);
+        loaded_->unloading_ = true;
         if constexpr (requires { window->Form_Unload(); })
             window->Form_Unload();
         loaded_ = nullptr;
@@ -31,14 +32,14 @@ public:
     }
     // Destroys the window without its unload handling (tests start each game afresh).
     static void Discard() {
-        delete loaded_;
+        delete static_cast<Form*>(loaded_);
         loaded_ = nullptr;
     }
 
 protected:
     LoadedOnce() = default;
     ~LoadedOnce() {
-        if (loaded_ && static_cast<LoadedOnce*>(loaded_) == this)
+        if (loaded_ == this)
             loaded_ = nullptr;
     }
     LoadedOnce(const LoadedOnce&) = delete;
@@ -47,7 +48,7 @@ protected:
     bool unloading_ = false; // set once Unload has begun: the window's close is then ours
 
 private:
-    static inline Form* loaded_ = nullptr;
+    static inline LoadedOnce* loaded_ = nullptr;
 };
 
 } // namespace quillow
