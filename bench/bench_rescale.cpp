@@ -2,13 +2,15 @@
 // How long the game area takes to be drawn anew at another size: the main window is
 // resized back and forth between sizes that each ask for a different scale, and every
 // re-layout is painted. Reports the time per re-layout and the program's resident memory
-// before and after 1,000 of them, so a leak of fonts or widgets shows.
+// over 1,000 of them: its growth after the first 80 (which make the fonts and caches the
+// sizes need) shows a leak of fonts or widgets.
 //
 // Beside it, in the same run, the floor: a bare window of the same controls (a menu bar,
 // two frames, the labels, the text boxes and the buttons) whose fonts and places are set
-// afresh at each size, with none of the game's own work. BM_RelayoutAgainstTheFloor gives
-// the UI thread's CPU time per re-layout (a resize) and per zoom step, for both, and their
-// ratio.
+// afresh at each size, with none of the game's own work. BM_RelayoutAgainstTheFloor times
+// the two in turn, game and floor, game and floor, and gives the medians of the UI
+// thread's CPU time per re-layout (a resize) and per zoom step, for both, their ratios,
+// and how often the game area is painted per re-layout.
 
 #include "QtBenchMain.h"
 #include "QuietWindow.h"
@@ -27,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -65,20 +68,21 @@ void BM_RescaleTheGameArea(benchmark::State& state) {
     frmMain& w = Window();
     const QSize sizes[] = {{480, 300}, {800, 500}, {1280, 800}, {1920, 1080}, {1000, 640}};
     int i = 0;
-    // A first round, so fonts and caches the sizes need exist before memory is measured.
-    for (const QSize& size : sizes) {
-        w.resize(size);
-        QApplication::processEvents();
-        w.repaint();
-    }
     const double before = ResidentMegabytes();
+    double after80 = before;
     for (auto _ : state) {
         w.resize(sizes[i++ % std::size(sizes)]);
         QApplication::processEvents();
         w.repaint();
+        if (i == 80)
+            after80 = ResidentMegabytes();
     }
+    const double after = ResidentMegabytes();
     state.counters["rss_before_MB"] = before;
-    state.counters["rss_after_MB"] = ResidentMegabytes();
+    state.counters["rss_after_80_MB"] = after80;
+    state.counters["rss_after_MB"] = after;
+    // What the other 920 add: nothing, once the sizes' fonts and caches are made.
+    state.counters["rss_growth_after_80_MB"] = after - after80;
     state.counters["scale_last"] = w.Scale();
 }
 BENCHMARK(BM_RescaleTheGameArea)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -144,13 +148,32 @@ private:
     std::vector<Control> controls_;
 };
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Counts the paints of one control.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
     frmMain& w = Window();
     Floor floor;
     floor.show();
     const QSize sizes[] = {{480, 300}, {800, 500}, {1280, 800}, {1920, 1080}, {1000, 640}};
-    double game = 0, bare = 0, gameZoom = 0, bareZoom = 0;
-    int steps = 0, zooms = 0;
+    std::vector<double> game, bare, gameZoom, bareZoom;
     const auto timed = [](const std::function<void()>& step) {
         QApplication::processEvents();
         const double start = ThreadMilliseconds();
@@ -158,42 +181,35 @@ void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
         QApplication::processEvents();
         return ThreadMilliseconds() - start;
     };
+    Paints paints(w.frmPuzzle), floorPaints(floor.centralWidget()->findChild<QGroupBox*>());
     for (auto _ : state) {
         for (const QSize& size : sizes) {
-            game += timed([&] {
-                w.resize(size);
-                QApplication::processEvents();
-                w.repaint();
-            });
-            bare += timed([&] {
-                floor.resize(size);
-                QApplication::processEvents();
-                floor.repaint();
-            });
-            ++steps;
+            // The resize is laid out and painted by the events it brings, once.
+            game.push_back(timed([&] { w.resize(size); }));
+            bare.push_back(timed([&] { floor.resize(size); }));
         }
         w.resize(1280, 800);
         floor.resize(1280, 800);
         for (int direction : {1, -1}) {
-            gameZoom += timed([&] {
-                w.Zoom(direction);
-                w.repaint();
-            });
-            bareZoom += timed([&] {
+            gameZoom.push_back(timed([&] { w.Zoom(direction); }));
+            bareZoom.push_back(timed([&] {
                 floor.zoom_ = direction > 0 ? 1.25 : 1.0;
                 floor.Lay(
                     view::FitScale(floor.centralWidget()->size(), view::MainDesign, floor.zoom_));
-                floor.repaint();
-            });
-            ++zooms;
+            }));
         }
     }
-    state.counters["relayout_ms"] = game / steps;
-    state.counters["relayout_floor_ms"] = bare / steps;
-    state.counters["relayout_ratio"] = game / bare;
-    state.counters["zoom_ms"] = gameZoom / zooms;
-    state.counters["zoom_floor_ms"] = bareZoom / zooms;
-    state.counters["zoom_ratio"] = gameZoom / bareZoom;
+    // Each round has six re-layouts at a new size (the five, then back to 1280 by 800)
+    // and two zoom steps.
+    state.counters["paints_per_relayout"] = double(paints.count) / (8.0 * state.iterations());
+    state.counters["floor_paints_per_relayout"] =
+        double(floorPaints.count) / (8.0 * state.iterations());
+    state.counters["relayout_ms"] = Median(game);
+    state.counters["relayout_floor_ms"] = Median(bare);
+    state.counters["relayout_ratio"] = Median(game) / Median(bare);
+    state.counters["zoom_ms"] = Median(gameZoom);
+    state.counters["zoom_floor_ms"] = Median(bareZoom);
+    state.counters["zoom_ratio"] = Median(gameZoom) / Median(bareZoom);
 }
 BENCHMARK(BM_RelayoutAgainstTheFloor)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -9,14 +9,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -111,6 +111,26 @@ private:
     }
 };
 
+// Ends a wait once a window is on the screen (or gone).
+class ExposeWatch : public QObject {
+public:
+    ExposeWatch(QWindow* window, QEventLoop* waiting) : window_(window), waiting_(waiting) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, waiting, &QEventLoop::quit);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Expose && window_->isExposed())
+            waiting_->quit();
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    QEventLoop* waiting_;
+};
+
 } // namespace
 
 int QtToolkit::MsgBox(const QString& text, int style, const QString& title) {
@@ -150,13 +170,14 @@ QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
 
 void QtToolkit::Repaint(QWidget* window) {
     // A window shown just now is on the screen only once the window manager has mapped
-    // it: wait a little for that, or the caller blocks on a sound with nothing to see.
-    QElapsedTimer waited;
-    waited.start();
-    while (window && window->isVisible() && window->windowHandle() &&
-           !window->windowHandle()->isExposed() && waited.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(5);
+    // it: wait for that (half a second at most), or the caller blocks on a sound with
+    // nothing to see. The wait sleeps in an event loop that its expose event ends.
+    if (window && window->isVisible() && window->windowHandle() &&
+        !window->windowHandle()->isExposed()) {
+        QEventLoop waiting;
+        ExposeWatch watch(window->windowHandle(), &waiting);
+        QTimer::singleShot(500, &waiting, &QEventLoop::quit);
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (window)
         window->repaint();

@@ -5,6 +5,7 @@
 // and to find out where the game stands. It owns the speech object of the program.
 
 #include "speech/clsDWIXSpeech.h"
+#include "ui/LoadedOnce.h"
 #include "ui/PuzzleBox.h"
 #include "ui/View.h"
 
@@ -27,17 +28,13 @@ namespace quillow {
 
 class Notice;
 
-class frmMain : public QMainWindow {
+// The one main window: Instance() loads it (Form_Load runs) without showing it; Unload()
+// runs Form_Unload, then closes and destroys it, and a later access loads it anew.
+class frmMain : public QMainWindow, public LoadedOnce<frmMain> {
     Q_OBJECT
-public:
-    // The one main window. The first access loads it (Form_Load runs) without showing it.
-    static frmMain& Instance();
-    static bool IsLoaded();
-    // Runs Form_Unload, then closes and destroys the window; a later access loads it anew.
-    static void Unload();
-    // Destroys the window without its unload handling (tests start each game afresh).
-    static void Discard();
+    friend class LoadedOnce<frmMain>;
 
+public:
     // Public members.
     std::unique_ptr<clsDWIXSpeech> SpeechInterface;
     std::int32_t CurrentAssets = 0;
@@ -105,6 +102,7 @@ private:
     frmMain();
     ~frmMain() override;
     void BuildControls();
+    static QPushButton* NewSpinButton(const QString& text, QWidget* frame);
     void PickLetter(std::int16_t KeyCode);
     void ShowMoney();
     // Draws the design at the scale that fits the client area with the chosen zoom;
@@ -125,10 +123,18 @@ private:
     bool reflowed_ = false;
     int laidLength_ = -1; // the puzzle's length when the game area was last rearranged
     int zoomSteps_ = 0;
+    // The scale last sought past the fit, for its room, zoom and puzzle.
+    struct Found {
+        QSize room;
+        int steps = 0;
+        QString puzzle;
+        double scale = 0;
+        bool reflow = false;
+    };
+    mutable Found found_;
     QTimer* remember_ = nullptr;
 
     std::set<int> keysDown_; // keys whose press this window saw
-    bool unloading_ = false;
 };
 
 } // namespace quillow

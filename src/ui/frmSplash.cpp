@@ -29,8 +29,6 @@ using modSound::PlaySound;
 
 namespace {
 
-frmSplash* instance = nullptr;
-
 QString Jingle() {
     return Toolkit().AppPath() + QStringLiteral("/QUILLOW.WAV");
 }
@@ -49,30 +47,6 @@ const QString frmSplash::SpokenSoundCredits =
     QStringLiteral("Sounds synthesized by the Quillow developers, with the game's own sound tool.");
 
 // --- The one window ------------------------------------------------------------------------
-
-frmSplash& frmSplash::Instance() {
-    if (!instance) {
-        instance = new frmSplash;
-        instance->Form_Load();
-    }
-    return *instance;
-}
-
-bool frmSplash::IsLoaded() {
-    return instance != nullptr;
-}
-
-void frmSplash::Unload() {
-    if (!instance)
-        return;
-    frmSplash* window = instance;
-    instance = nullptr;
-    window->unloading_ = true;
-    window->hide();
-    // Destroyed once the current event is done: Unload may run inside the window's own
-    // button or key handling.
-    window->deleteLater();
-}
 
 frmSplash::frmSplash() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
@@ -108,8 +82,6 @@ frmSplash::~frmSplash() {
     view::Release(this);
     if (qApp)
         qApp->removeEventFilter(this);
-    if (instance == this)
-        instance = nullptr;
 }
 
 void frmSplash::BuildControls() {

@@ -3,6 +3,8 @@
 // The small window that serves twice: the spoken splash at start-up (title, version and
 // jingle) and the About box of the Help menu.
 
+#include "ui/LoadedOnce.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -17,8 +19,13 @@ namespace quillow {
 
 class Notice;
 
-class frmSplash : public QDialog {
+// The one splash window: Instance() loads it (Form_Load runs) without showing it;
+// Unload() closes and destroys it, and a later access loads it afresh with its designed
+// values (the OK button visible and enabled again).
+class frmSplash : public QDialog, public LoadedOnce<frmSplash> {
     Q_OBJECT
+    friend class LoadedOnce<frmSplash>;
+
 public:
     // Speak the title, show the splash while the jingle plays to its end, then close it.
     static void Splash();
@@ -26,13 +33,6 @@ public:
     // in the background. A second call while the window is open repeats the speech and
     // the jingle in the same window.
     static void AboutBox();
-
-    // The one splash window. The first access loads it (Form_Load runs) without showing it.
-    static frmSplash& Instance();
-    static bool IsLoaded();
-    // Closes and destroys the window; a later access loads it afresh with its designed
-    // values (the OK button visible and enabled again).
-    static void Unload();
 
     // The texts the About box speaks, beside the captions it shows.
     static const QString SpokenCopyright;
@@ -74,7 +74,6 @@ private:
     std::set<int> keysDown_; // keys whose press this window saw
     double scale_ = 1;
     QStatusBar* statusBar_ = nullptr; // the thin bar that holds the notice
-    bool unloading_ = false;
 };
 
 } // namespace quillow
