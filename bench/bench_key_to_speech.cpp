@@ -15,6 +15,7 @@
 // Each figure is a few hand-overs between threads, so a busy machine moves them all; read
 // the ratio, and the two medians only beside it. The program keeps to one processor.
 
+#include "Compare.h"
 #include "QtBenchMain.h"
 #include "QuietWindow.h"
 #include "RawSsipClient.h"
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+using quillow::bench::Median;
 
 using namespace quillow;
 using namespace std::chrono_literals;
@@ -101,13 +104,6 @@ double Micro(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // Pairs left out at the start: the threads of both sides settle on the processors first
 // (until then the floor's round trips can take several times as long).
 constexpr std::size_t WarmUp = 200;
@@ -124,9 +120,7 @@ void ReportPair(benchmark::State& state, const char* name, std::vector<double> o
     for (std::size_t i = 0; i < ours.size(); ++i)
         if (floor[i] > 0.0)
             ratios.push_back(ours[i] / floor[i]);
-    state.counters[std::string(name) + "_us"] = Median(ours);
-    state.counters[std::string(name) + "_floor_us"] = Median(floor);
-    state.counters[std::string(name) + "_ratio"] = Median(ratios);
+    quillow::bench::ReportAgainstFloor(state, name, ours, floor, "us", 1.0, Median(ratios));
 }
 
 // One key, pressed and let go in the puzzle box, against the floor speaking the same

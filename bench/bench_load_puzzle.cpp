@@ -13,6 +13,7 @@
 // Each case runs the game and its floor in pairs in the same run, interleaved, and
 // reports the medians (load_ms / load_floor_ms, or _us) and their ratio (load_ratio).
 
+#include "Compare.h"
 #include "game/RandomSource.h"
 #include "game/modPuzzler.h"
 
@@ -151,14 +152,6 @@ template <typename Step> double Seconds(Step&& step) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> times) {
-    if (times.empty())
-        return 0;
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-}
-
 // The game and its floor in pairs, A B A B, the order turned round every other pair so
 // that neither always finds the caches as the other left them. One untimed pair first.
 // The iteration's time is the game's; the counters are the medians of both, in the unit
@@ -184,10 +177,7 @@ void Interleaved(benchmark::State& state, double perSecond, const char* unit, Ou
         bare.push_back(b);
         state.SetIterationTime(a);
     }
-    const double a = Median(game), b = Median(bare);
-    state.counters[std::string("load_") + unit] = a * perSecond;
-    state.counters[std::string("load_floor_") + unit] = b * perSecond;
-    state.counters["load_ratio"] = b > 0 ? a / b : 0;
+    quillow::bench::ReportAgainstFloor(state, "load", game, bare, unit, perSecond);
 }
 
 // The floor for one file: the listing, its first line for the scan, then the five lines

@@ -12,6 +12,7 @@
 // thread's CPU time per re-layout (a resize) and per zoom step, for both, their ratios,
 // and how often the game area is painted per re-layout.
 
+#include "Compare.h"
 #include "QtBenchMain.h"
 #include "QuietWindow.h"
 #include "ui/Twips.h"
@@ -148,12 +149,6 @@ private:
     std::vector<Control> controls_;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Counts the paints of one control.
 class Paints : public QObject {
 public:
@@ -204,12 +199,8 @@ void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
     state.counters["paints_per_relayout"] = double(paints.count) / (8.0 * state.iterations());
     state.counters["floor_paints_per_relayout"] =
         double(floorPaints.count) / (8.0 * state.iterations());
-    state.counters["relayout_ms"] = Median(game);
-    state.counters["relayout_floor_ms"] = Median(bare);
-    state.counters["relayout_ratio"] = Median(game) / Median(bare);
-    state.counters["zoom_ms"] = Median(gameZoom);
-    state.counters["zoom_floor_ms"] = Median(bareZoom);
-    state.counters["zoom_ratio"] = Median(gameZoom) / Median(bareZoom);
+    quillow::bench::ReportAgainstFloor(state, "relayout", game, bare);
+    quillow::bench::ReportAgainstFloor(state, "zoom", gameZoom, bareZoom);
 }
 BENCHMARK(BM_RelayoutAgainstTheFloor)->Iterations(100)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,7 @@
 // StopOwnSpeech: what the player's key press costs the game's thread; a bound too (the
 // cancel itself is compared against a floor in bench_key_to_speech).
 
+#include "Compare.h"
 #include "speech/clsDWIXSpeech.h"
 
 #include "speech/FakeSsipServer.h"
@@ -31,6 +32,8 @@
 #include <vector>
 
 namespace {
+
+using quillow::bench::Median;
 
 using namespace std::chrono_literals;
 using quillow::clsDWIXSpeech;
@@ -106,11 +109,6 @@ BENCHMARK(SayTextHandOver)
     ->Iterations(30000)
     ->Unit(benchmark::kMicrosecond);
 
-double Median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -153,9 +151,7 @@ void PerText(benchmark::State& state) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < ours.size(); ++i)
         ratios.push_back(ours[i] / floor[i]);
-    state.counters["per_text_us"] = Median(ours);
-    state.counters["per_text_floor_us"] = Median(floor);
-    state.counters["per_text_ratio"] = Median(ratios);
+    quillow::bench::ReportAgainstFloor(state, "per_text", ours, floor, "us", 1.0, Median(ratios));
 }
 BENCHMARK(PerText)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 

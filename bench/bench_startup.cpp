@@ -11,6 +11,8 @@
 // for ends at once (a missing file would play the default sound instead). The speech
 // server, sound card and session bus are kept out of reach, as in the tests under Xvfb.
 
+#include "Compare.h"
+
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
@@ -36,12 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 pid_t Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int keepOpen = -1) {
@@ -279,12 +275,8 @@ void BM_StartupAgainstTheFloor(benchmark::State& state) {
     fs::remove_all(work);
     if (wall.empty())
         return;
-    state.counters["startup_ms"] = Median(wall);
-    state.counters["startup_floor_ms"] = Median(wallFloor);
-    state.counters["startup_ratio"] = Median(wall) / Median(wallFloor);
-    state.counters["startup_cpu_ms"] = Median(cpu);
-    state.counters["startup_cpu_floor_ms"] = Median(cpuFloor);
-    state.counters["startup_cpu_ratio"] = Median(cpu) / Median(cpuFloor);
+    quillow::bench::ReportAgainstFloor(state, "startup", wall, wallFloor);
+    quillow::bench::ReportAgainstFloor(state, "startup_cpu", cpu, cpuFloor);
 }
 BENCHMARK(BM_StartupAgainstTheFloor)->Iterations(15)->Unit(benchmark::kMillisecond);
 
