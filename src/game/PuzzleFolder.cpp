@@ -62,7 +62,6 @@ bool ScanFolder(const QString& folder, bool nameWithFolder, std::vector<PuzzleFi
         base += '/';
 
     std::vector<PuzzleFile> found;
-    std::string entry;
     while (dirent* de = readdir(dir.get())) {
         const std::string_view name(de->d_name);
         if (name.size() < 4)
