@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the real program takes from its start to its main window on the screen,
-// against a bare Qt program of the same controls (startup_floor) started the same way:
-// each on a display of our own (Xvfb), started in turn, game and floor, game and floor,
-// each timed from its start to the moment the X server maps its main window. Reported:
-// the medians of the wall time and of the program's CPU time (all its threads) until
-// then, and their ratios.
+// against bare Qt programs (startup_floor) started the same way: each on a display of our
+// own (Xvfb), started in turn, game and floors, game and floors, each timed from its
+// start to the moment the X server maps its main window. Two floors:
+//  - startup: a bare Qt program with the same windows and controls, the splash the game
+//    shows first and then the main window (startup_floor --splash). Reported: the
+//    medians of the wall time and of the program's CPU time (all its threads) until
+//    then, and their ratios.
+//  - startup_one_window: a bare Qt program of the main window alone, with no splash
+//    before it (wall time): what the splash and everything else cost together.
 //
 // The game's deliberate sounds are left out honestly: it runs from a program folder of
 // its own whose wave files are all silent, of no samples at all, so every sound it waits
@@ -220,10 +224,10 @@ struct Started {
     double wallMs, cpuMs;
 };
 
-std::optional<Started> TimeStart(Display& display, const std::string& program,
+std::optional<Started> TimeStart(Display& display, const std::vector<std::string>& program,
                                  const std::vector<std::string>& env) {
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Start({program}, env);
+    const pid_t pid = Start(program, env);
     const auto cpu = display.WaitForMainWindow(pid, start + std::chrono::seconds(30));
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     Stop(pid);
@@ -256,29 +260,34 @@ void BM_StartupAgainstTheFloor(benchmark::State& state) {
                            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + w + "/none",
                            "XDG_CONFIG_HOME=" + w + "/config", "XDG_DATA_HOME=" + w + "/data",
                            "XDG_RUNTIME_DIR=" + w});
-    // One of each first, so that both read their libraries from memory.
-    TimeStart(display, game, env);
-    TimeStart(display, QUILLOW_STARTUP_FLOOR, env);
-    std::vector<double> wall, wallFloor, cpu, cpuFloor;
+    const std::vector<std::string> ours{game}, floor{QUILLOW_STARTUP_FLOOR, "--splash"},
+        oneWindow{QUILLOW_STARTUP_FLOOR};
+    // One of each first, so that all read their libraries from memory.
+    for (const auto* program : {&ours, &floor, &oneWindow})
+        TimeStart(display, *program, env);
+    std::vector<double> wall, wallFloor, cpu, cpuFloor, wallOneWindow;
     for (auto _ : state) {
-        const auto ours = TimeStart(display, game, env);
-        const auto floor = TimeStart(display, QUILLOW_STARTUP_FLOOR, env);
-        if (!ours || !floor) {
+        const auto mine = TimeStart(display, ours, env);
+        const auto bare = TimeStart(display, floor, env);
+        const auto one = TimeStart(display, oneWindow, env);
+        if (!mine || !bare || !one) {
             state.SkipWithError("a main window was not mapped within 30 seconds");
             break;
         }
-        wall.push_back(ours->wallMs);
-        cpu.push_back(ours->cpuMs);
-        wallFloor.push_back(floor->wallMs);
-        cpuFloor.push_back(floor->cpuMs);
+        wall.push_back(mine->wallMs);
+        cpu.push_back(mine->cpuMs);
+        wallFloor.push_back(bare->wallMs);
+        cpuFloor.push_back(bare->cpuMs);
+        wallOneWindow.push_back(one->wallMs);
     }
     fs::remove_all(work);
     if (wall.empty())
         return;
     quillow::bench::ReportAgainstFloor(state, "startup", wall, wallFloor);
     quillow::bench::ReportAgainstFloor(state, "startup_cpu", cpu, cpuFloor);
+    quillow::bench::ReportAgainstFloor(state, "startup_one_window", wall, wallOneWindow);
 }
-BENCHMARK(BM_StartupAgainstTheFloor)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupAgainstTheFloor)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
