@@ -171,15 +171,18 @@ QString QtToolkit::InputBox(const QString& prompt, const QString& title) {
 void QtToolkit::Repaint(QWidget* window) {
     // A window shown just now is on the screen only once the window manager has mapped
     // it: wait for that (half a second at most), or the caller blocks on a sound with
-    // nothing to see. The wait sleeps in an event loop that its expose event ends.
+    // nothing to see. The wait sleeps in an event loop that its expose event ends; the
+    // expose paints the whole window, so it is not painted a second time.
+    bool painted = false;
     if (window && window->isVisible() && window->windowHandle() &&
         !window->windowHandle()->isExposed()) {
         QEventLoop waiting;
         ExposeWatch watch(window->windowHandle(), &waiting);
         QTimer::singleShot(500, &waiting, &QEventLoop::quit);
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
+        painted = window->windowHandle() && window->windowHandle()->isExposed();
     }
-    if (window)
+    if (window && !painted)
         window->repaint();
     // Let the window system show the new frame before the caller blocks on a sound.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
