@@ -109,13 +109,13 @@ puzzle out at any time. Players can add puzzle files of their own.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Libraries found by dpkg-shlibdeps, and what the game needs to speak and to open a
-# window out of the box: the speech server, the voice's library and data (the library is
-# loaded only when the voice is needed, so dpkg-shlibdeps cannot see it), Qt's window
-# platforms, and the legible faces that stand in for the design's fonts.
+# Libraries found by dpkg-shlibdeps, and what the game needs to speak, sound and open a
+# window out of the box: the speech server, the voice's library and data, SDL for the
+# sounds (both libraries are loaded at run time, so dpkg-shlibdeps cannot see them), Qt's
+# window platforms, and the legible faces that stand in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "speech-dispatcher, libespeak-ng1, espeak-ng-data, qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
+    "speech-dispatcher, libespeak-ng1, espeak-ng-data, libsdl2-2.0-0, qt6-qpa-plugins, fonts-liberation | fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "orca")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

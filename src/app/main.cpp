@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
 
     // The real platform: Qt windows and boxes (the default toolkit), the sound device,
     // and the speech engines (the default factory); and the game's flow behind the window.
+    // The sound device's library loads and its device opens while the windows are built:
+    // the intro waits for them, the windows do not. (Not before the application: the
+    // window system's own libraries, loaded by it, would have to wait.)
     quillow::SetSoundDevice(quillow::MakeSdlSoundDevice(quillow::Toolkit().AppPath()));
     quillow::modQuillow::Install();
 

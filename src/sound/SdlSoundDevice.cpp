@@ -2,12 +2,12 @@
 #include "sound/SdlSoundDevice.h"
 
 #include "game/Warn.h"
+#include "sound/SdlLibrary.h"
 #include "sound/WaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <SDL.h>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -68,6 +68,8 @@ SdlSoundDevice::SdlSoundDevice(QString programFolder)
       defaultSound_(std::make_shared<const Samples>(DefaultBeep())) {}
 
 SdlSoundDevice::~SdlSoundDevice() {
+    if (opener_.joinable())
+        opener_.join();
     if (decoder_.joinable())
         decoder_.join();
     {
@@ -81,7 +83,23 @@ SdlSoundDevice::~SdlSoundDevice() {
 }
 
 std::unique_ptr<ISoundDevice> MakeSdlSoundDevice(QString programFolder) {
-    return std::make_unique<SdlSoundDevice>(std::move(programFolder));
+    auto device = std::make_unique<SdlSoundDevice>(std::move(programFolder));
+    device->OpenAside();
+    return device;
+}
+
+void SdlSoundDevice::OpenAside() {
+    std::lock_guard open(openMutex_);
+    if (opener_.joinable() || tried_)
+        return;
+    opener_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "SoundOpener");
+        std::lock_guard open(openMutex_);
+        OpenDevice();
+        // Opened for a sound that is yet to come: idle from now.
+        std::lock_guard lock(mutex_);
+        idleSince_ = Clock::now();
+    });
 }
 
 void SdlSoundDevice::SetIdleClose(Clock::duration after) {
@@ -102,14 +120,21 @@ void SdlSoundDevice::OpenDevice() {
         return;
     if (!tried_) {
         tried_ = true;
+        std::string why;
+        sdl_ = sdl::Library(&why);
+        if (!sdl_) {
+            qWarning("quillow: no sound (%s); the game goes on silently", why.c_str());
+            noDevice_ = true;
+            return;
+        }
         // The game handles its own signals; SDL must not install any.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
+        sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        sdl_->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quillow");
+        sdl_->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Game sounds");
         snd_lib_error_set_handler(QuietAudioErrors);
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qWarning("quillow: no sound (%s); the game goes on silently", SDL_GetError());
+    if (sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        qWarning("quillow: no sound (%s); the game goes on silently", sdl_->SDL_GetError());
         noDevice_ = true;
         return;
     }
@@ -118,10 +143,10 @@ void SdlSoundDevice::OpenDevice() {
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to the hardware's format itself if it must.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = sdl_->SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-        qWarning("quillow: no sound device (%s); the game goes on silently", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        qWarning("quillow: no sound device (%s); the game goes on silently", sdl_->SDL_GetError());
+        sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         noDevice_ = true;
         return;
     }
@@ -130,7 +155,7 @@ void SdlSoundDevice::OpenDevice() {
         device_ = device;
         hadDevice_ = true;
     }
-    SDL_PauseAudioDevice(device, 0);
+    sdl_->SDL_PauseAudioDevice(device, 0);
     if (!closer_.joinable())
         closer_ = std::thread([this] { CloseWhenIdle(); });
 }
@@ -144,9 +169,9 @@ void SdlSoundDevice::CloseDevice() {
     }
     if (!device)
         return;
-    SDL_CloseAudioDevice(device); // waits for the callback to finish
+    sdl_->SDL_CloseAudioDevice(device); // waits for the callback to finish
     // The audio subsystem goes too: some drivers keep a thread of their own awake.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     std::lock_guard lock(mutex_);
     device_ = 0;
 }
@@ -207,6 +232,8 @@ std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Load(const QStrin
 // The file's samples, or the default sound (with one warning) when it cannot be played.
 // Touches nothing of the device: it may run on any thread.
 std::shared_ptr<const SdlSoundDevice::Samples> SdlSoundDevice::Decoded(const QString& path) {
+    if (!sdl::Library())
+        return defaultSound_; // silent for the run, as said when the device was opened
     std::shared_ptr<const Samples> sound;
     // Only a sound the game could need is decoded: a wild rate or length would cost memory
     // and time out of all proportion (a long file of 8 kHz samples grows 11-fold).

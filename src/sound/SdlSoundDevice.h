@@ -6,6 +6,7 @@
 // while the device is closed, so that a game waiting for its player costs nothing; the
 // next sound opens it again.
 
+#include "sound/SdlLibrary.h"
 #include "sound/modSound.h"
 
 #include <QHash>
@@ -41,6 +42,10 @@ public:
     SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
 
     void Play(const QString& fileName, int flags) override;
+    // Starts opening the device on a thread of its own and returns at once: the library
+    // loads and the device opens while the game builds its windows, and the first sound
+    // finds it ready (it waits for the opening if it comes sooner).
+    void OpenAside();
 
     // True once an audio device has been opened; false before the first sound and when
     // the machine has none (the game is then silent but keeps its pace).
@@ -80,10 +85,12 @@ private:
     // Held by the caller of Play while it opens or uses the device, and by the closer
     // while it closes it.
     std::mutex openMutex_;
-    bool tried_ = false;     // SDL's hints are set
-    bool noDevice_ = false;  // the machine has no device: never tried again
-    bool hadDevice_ = false; // a device was opened
+    bool tried_ = false;                  // SDL is loaded and its hints are set, or it cannot be
+    const sdl::Functions* sdl_ = nullptr; // SDL, once loaded
+    bool noDevice_ = false;               // the machine has no device: never tried again
+    bool hadDevice_ = false;              // a device was opened
     std::thread closer_;
+    std::thread opener_;      // opens the device for the first sound, see OpenAside
     std::thread decoder_;     // decodes a background sound away from the caller's thread
     std::uint64_t asked_ = 0; // numbers each sound asked for
     QHash<QString, std::shared_ptr<const Samples>> cache_; // by resolved path
@@ -104,7 +111,7 @@ private:
     StartTiming start_;
 };
 
-// The device the program installs with SetSoundDevice.
+// The device the program installs with SetSoundDevice, already opening (OpenAside).
 std::unique_ptr<ISoundDevice> MakeSdlSoundDevice(QString programFolder);
 
 } // namespace quillow

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/WaveFile.h"
 
-#include <QFile>
+#include "sound/SdlLibrary.h"
 
-#include <SDL.h>
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -71,12 +71,16 @@ QString WaveProblem(const QString& path, double longest) {
 
 std::shared_ptr<std::vector<std::int16_t>> DecodeWave(const QString& path,
                                                       const SDL_AudioSpec& target) {
+    const sdl::Functions* sdl = sdl::Library();
+    if (!sdl)
+        return nullptr;
     SDL_AudioSpec audio{};
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(QFile::encodeName(path).constData(), &audio, &data, &bytes))
+    if (!sdl->SDL_LoadWAV_RW(sdl->SDL_RWFromFile(QFile::encodeName(path).constData(), "rb"), 1,
+                             &audio, &data, &bytes))
         return nullptr;
-    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, SDL_FreeWAV);
+    std::unique_ptr<Uint8, void (*)(Uint8*)> owned(data, sdl->SDL_FreeWAV);
 
     // Whole frames only: a truncated file may end mid-frame.
     const Uint32 frameBytes = SDL_AUDIO_BITSIZE(audio.format) / 8 * audio.channels;
@@ -91,9 +95,9 @@ std::shared_ptr<std::vector<std::int16_t>> DecodeWave(const QString& path,
     }
 
     std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> stream(
-        SDL_NewAudioStream(audio.format, audio.channels, audio.freq, target.format, target.channels,
-                           target.freq),
-        SDL_FreeAudioStream);
+        sdl->SDL_NewAudioStream(audio.format, audio.channels, audio.freq, target.format,
+                                target.channels, target.freq),
+        sdl->SDL_FreeAudioStream);
     if (!stream)
         return nullptr;
     if (frameBytes && audio.freq > 0)
@@ -101,17 +105,18 @@ std::shared_ptr<std::vector<std::int16_t>> DecodeWave(const QString& path,
     std::int16_t out[4096];
     auto drain = [&] {
         int got;
-        while ((got = SDL_AudioStreamGet(stream.get(), out, sizeof out)) > 0)
+        while ((got = sdl->SDL_AudioStreamGet(stream.get(), out, sizeof out)) > 0)
             samples->insert(samples->end(), out, out + got / 2);
         return got == 0;
     };
     const Uint32 piece = std::max<Uint32>(frameBytes, 1) * 4096;
     for (Uint32 at = 0; at < bytes; at += piece) {
-        if (SDL_AudioStreamPut(stream.get(), data + at, int(std::min(piece, bytes - at))) != 0 ||
+        if (sdl->SDL_AudioStreamPut(stream.get(), data + at, int(std::min(piece, bytes - at))) !=
+                0 ||
             !drain())
             return nullptr;
     }
-    if (SDL_AudioStreamFlush(stream.get()) != 0 || !drain())
+    if (sdl->SDL_AudioStreamFlush(stream.get()) != 0 || !drain())
         return nullptr;
     return samples;
 }
