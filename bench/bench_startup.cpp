@@ -12,10 +12,12 @@
 //
 // The game's deliberate sounds are left out honestly: it runs from a program folder of
 // its own whose wave files are all silent, of no samples at all, so every sound it waits
-// for ends at once (a missing file would play the default sound instead). The speech
-// server, sound card and session bus are kept out of reach, as in the tests under Xvfb.
+// for ends at once (a missing file would play the default sound instead). It speaks to
+// a stand-in speech server, as it would to the one a screen reader's desktop runs; the
+// sound card and session bus are kept out of reach, as in the tests under Xvfb.
 
 #include "Compare.h"
+#include "speech/FakeSsipServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -250,13 +252,14 @@ void BM_StartupAgainstTheFloor(benchmark::State& state) {
         fs::remove_all(work);
         return;
     }
+    quillow::testing::FakeSsipServer speech;
     std::vector<std::string> env;
     for (const char* name : {"PATH", "HOME", "LANG", "LC_ALL"})
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + '=' + value);
     const std::string w = work.string();
     env.insert(env.end(), {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
-                           "SDL_AUDIODRIVER=dummy", "SPEECHD_ADDRESS=unix_socket:" + w + "/none",
+                           "SDL_AUDIODRIVER=dummy", "SPEECHD_ADDRESS=" + speech.Address(),
                            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + w + "/none",
                            "XDG_CONFIG_HOME=" + w + "/config", "XDG_DATA_HOME=" + w + "/data",
                            "XDG_RUNTIME_DIR=" + w});
