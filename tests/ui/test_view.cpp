@@ -55,6 +55,7 @@ void Settle() {
 }
 
 int RememberedZoom() {
+    SettingsFile::Flush();
     return QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"))
         .value(QStringLiteral("View/Zoom"), 0)
         .toInt();
@@ -168,6 +169,16 @@ TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUs
     const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
     unlink(conf);
     EXPECT_EQ(said.count(QStringLiteral("quillow: settings are not read or saved: ")), 1) << said;
+}
+
+// The settings are saved by a thread of their own: a burst of changes is one save (two if
+// the first one's had begun), in the file once flushed.
+TEST(View, SettingsAreSavedInBurstsAfterTheKey) {
+    const long saves = SettingsFile::Saves();
+    for (int zoom = 1; zoom <= 50; ++zoom)
+        view::SetZoomSteps(zoom % 5);
+    EXPECT_EQ(RememberedZoom(), 0);
+    EXPECT_LE(SettingsFile::Saves() - saves, 2);
 }
 
 TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
