@@ -3,6 +3,7 @@
 
 #include "game/ProgramEnd.h"
 #include "game/Warn.h"
+#include "ui/EndSignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -158,13 +159,14 @@ void Store::SetValue(const QString& key, const QVariant& value) {
     }
     writer_ = std::thread([this] { Write(); });
     lock.unlock();
-    // The program's end waits for the last change: an end by the toolkit, or a return from
-    // main (which destroys the application).
+    // The program's end waits for the last change: an end by the toolkit, a return from
+    // main (which destroys the application), or a signal that ends it.
     static std::once_flag ends;
     std::call_once(ends, [] {
         AtEnd([] { TheStore().Stop(); });
         qAddPostRoutine([] { TheStore().Stop(); });
     });
+    WatchEndSignals([] { TheStore().Flush(); });
 }
 
 // The writer thread: saves the latest state, once for every burst of changes that came
@@ -230,6 +232,8 @@ void Store::Stop() {
     writer.join();
     lock.lock();
     stopping_ = false;
+    lock.unlock();
+    StopWatchingEndSignals();
 }
 
 long Store::Saves() {

@@ -3,7 +3,8 @@
 // The player's remembered settings (zoom, palette, window place), Quillow/Quillow.conf in
 // the user's configuration folder, kept in memory for the whole program: read once (again
 // only when the file itself changed), and saved by a writer thread so that no key waits.
-// Flush() waits for every change so far to be in the file; the program's end flushes.
+// Flush() waits for every change so far to be in the file; the program's end and a
+// SIGTERM, SIGINT or SIGHUP flush before it goes.
 //
 // The file is opened only when what its path leads to (after links) is a regular file of
 // a sane size, or nothing yet. Anything else there (a device, a pipe, a socket, a folder,

@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -172,13 +173,31 @@ TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUs
 }
 
 // The settings are saved by a thread of their own: a burst of changes is one save (two if
-// the first one's had begun), in the file once flushed.
-TEST(View, SettingsAreSavedInBurstsAfterTheKey) {
+// the first one's had begun), in the file once flushed; a change just before the session
+// ends the game with SIGTERM is saved before the game goes, as the signal's death.
+TEST(View, SettingsAreSavedInBurstsAfterTheKeyAndBeforeASignalEndsTheGame) {
     const long saves = SettingsFile::Saves();
     for (int zoom = 1; zoom <= 50; ++zoom)
         view::SetZoomSteps(zoom % 5);
     EXPECT_EQ(RememberedZoom(), 0);
     EXPECT_LE(SettingsFile::Saves() - saves, 2);
+    // The signal's own test program starts with a configuration folder of its own.
+    if (!qEnvironmentVariableIsSet("QUILLOW_SIGNALLED_CONFIG"))
+        qputenv("QUILLOW_SIGNALLED_CONFIG", qgetenv("XDG_CONFIG_HOME"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+                QDir(qEnvironmentVariable(folder)).removeRecursively();
+            qputenv("XDG_CONFIG_HOME", qgetenv("QUILLOW_SIGNALLED_CONFIG"));
+            view::SetZoomSteps(4);
+            kill(getpid(), SIGTERM);
+            for (;;)
+                pause();
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(view::ZoomSteps(), 4);
+    view::SetZoomSteps(0);
 }
 
 TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
