@@ -46,11 +46,8 @@ void frmMain::ApplyScale() {
     const double menus = std::max(menuScale, scale_);
     const QFont menuFont = view::ScaledFont({}, menus);
     if (menuBar()->font() != menuFont) {
+        // With room around each title, as around a label (the window's style sees to it).
         menuBar()->setFont(menuFont);
-        // Room around each title, as around a label.
-        menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: %1px %2px; }")
-                                     .arg(TwipsToPixels(45, menus))
-                                     .arg(TwipsToPixels(90, menus)));
         for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
             if (menu)
                 menu->setFont(menuFont);
