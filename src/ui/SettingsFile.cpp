@@ -154,7 +154,12 @@ void Store::SetValue(const QString& key, const QVariant& value) {
     values_.insert(key, value);
     changes_.insert(key, value);
     if (writer_.joinable()) {
-        wake_.notify_one();
+        // A writer busy saving takes this change when it is done; one asleep is woken once
+        // the lock is free for it.
+        const bool asleep = !writing_;
+        lock.unlock();
+        if (asleep)
+            wake_.notify_one();
         return;
     }
     writer_ = std::thread([this] { Write(); });
