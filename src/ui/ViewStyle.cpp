@@ -3,6 +3,7 @@
 // window, readable switched-off text, the high-contrast palette and the focus ring's colour.
 #include "ui/ViewStyle.h"
 
+#include "ui/Twips.h"
 #include "ui/View.h"
 
 #include <QApplication>
@@ -117,6 +118,16 @@ public:
         default:
             break;
         }
+    }
+    // Room around each menu title, as around a label, at the menu bar's own scale: its
+    // font's size against the default font's, as the main window sets it.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type != CT_MenuBarItem || !widget)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        const double points = widget->font().pointSizeF(), base = QApplication::font().pointSizeF();
+        const double scale = points > 0 && base > 0 ? std::max(1.0, points / base) : 1.0;
+        return size + QSize(2 * TwipsToPixels(90, scale), 2 * TwipsToPixels(45, scale));
     }
     // The frame's title leaves room for the thicker outline.
     int pixelMetric(PixelMetric metric, const QStyleOption* option,

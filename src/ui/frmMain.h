@@ -121,9 +121,11 @@ private:
     std::vector<view::Designed> design_; // every control of the game area, in twips
     double scale_ = 0;
     bool reflowed_ = false;
-    int laidLength_ = -1; // the puzzle's length when the game area was last rearranged
+    bool sizingMenus_ = false; // the menu bar's new height is being given its room
+    int applied_ = 0;          // how often the scale was applied
+    int laidLength_ = -1;      // the puzzle's length when the game area was last rearranged
     int zoomSteps_ = 0;
-    // The scale last sought past the fit, for its room, zoom and puzzle.
+    // The scales last sought past the fit, for their room, zoom and puzzle, newest first.
     struct Found {
         QSize room;
         int steps = 0;
@@ -131,7 +133,7 @@ private:
         double scale = 0;
         bool reflow = false;
     };
-    mutable Found found_;
+    mutable Found found_[2];
     QTimer* remember_ = nullptr;
 
     std::set<int> keysDown_; // keys whose press this window saw

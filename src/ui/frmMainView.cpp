@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -31,29 +32,38 @@ void frmMain::ApplyScale() {
     QWidget* client = centralWidget();
     if (!client || design_.empty())
         return;
+    ++applied_;
     bool reflow = false;
     const double scale = ScaleFor(zoomSteps_, &reflow);
-    if (scale != scale_ || reflow != reflowed_) {
-        scale_ = scale;
-        reflowed_ = reflow;
-        view::Lay(design_, scale_);
-    }
     // The menus at the scale of the window as a whole, so that they never take room
     // from the scale they depend on.
     const double menuScale =
         std::min(view::FitScale(size(), view::MainDesign, view::ZoomFactor(zoomSteps_)),
                  1.5 * view::FitScale(size(), view::MainDesign, 1.0));
-    const double menus = std::max(menuScale, scale_);
+    const double menus = std::max(menuScale, scale);
     const QFont menuFont = view::ScaledFont({}, menus);
     if (menuBar()->font() != menuFont) {
+        // With room around each title, as around a label (the window's style sees to it).
         menuBar()->setFont(menuFont);
-        // Room around each title, as around a label.
-        menuBar()->setStyleSheet(QStringLiteral("QMenuBar::item { padding: %1px %2px; }")
-                                     .arg(TwipsToPixels(45, menus))
-                                     .arg(TwipsToPixels(90, menus)));
         for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
             if (menu)
                 menu->setFont(menuFont);
+        // The menu bar's new height takes its room from the client area now: the game area
+        // is laid out once, at the client area's new size, not now and again when the
+        // window's layout catches up.
+        if (!sizingMenus_ && isVisible() && layout()) {
+            const int before = applied_;
+            sizingMenus_ = true;
+            layout()->activate();
+            sizingMenus_ = false;
+            if (applied_ != before)
+                return; // laid out as the client area was resized
+        }
+    }
+    if (scale != scale_ || reflow != reflowed_) {
+        scale_ = scale;
+        reflowed_ = reflow;
+        view::Lay(design_, scale_);
     }
     if (reflowed_) {
         Reflow(scale_, true);
@@ -85,13 +95,15 @@ double frmMain::ScaleFor(int steps, bool* reflow) const {
         return wanted;
     // Past the fit, the game area is rearranged, as large as asked for or as large as
     // still shows all of it, whichever is smaller: in sixteenths, sought by halves.
-    // Sought once for a room, a zoom and a puzzle: a zoom step asks twice (whether it
-    // changes anything, then to draw it).
+    // Sought once for a room, a zoom and a puzzle, and the last two kept: a zoom step asks
+    // at the room it starts from (whether it changes anything, then to draw it) and at the
+    // room left once the menu bar has its new height; a step back asks the same again.
     const QString puzzle = txtPuzzle->toPlainText();
-    if (found_.room == room && found_.steps == steps && found_.puzzle == puzzle) {
-        *reflow = found_.reflow;
-        return found_.scale;
-    }
+    for (const Found& found : found_)
+        if (found.room == room && found.steps == steps && found.puzzle == puzzle) {
+            *reflow = found.reflow;
+            return found.scale;
+        }
     int lo = 0, hi = static_cast<int>(std::lround((wanted - fit) * 16));
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
@@ -101,8 +113,8 @@ double frmMain::ScaleFor(int steps, bool* reflow) const {
             hi = mid - 1;
     }
     *reflow = lo > 0;
-    found_ = {room, steps, puzzle, fit + lo / 16.0, *reflow};
-    return found_.scale;
+    found_[1] = std::exchange(found_[0], Found{room, steps, puzzle, fit + lo / 16.0, *reflow});
+    return found_[0].scale;
 }
 
 bool frmMain::Reflow(double s, bool apply) const {

@@ -2,6 +2,7 @@
 #include "support/Game.h"
 
 #include "sound/modSound.h"
+#include "ui/SettingsFile.h"
 #include "ui/frmSplash.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ Game::~Game() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     modQuillow::ResetState();
     modSound::SoundEnabled = False16;
+    // As at the program's end: every setting changed is in the file.
+    SettingsFile::Flush();
 }
 
 void Game::Start(bool keep) {

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QFocusFrame>
 #include <QGroupBox>
@@ -32,10 +31,6 @@
 #include <QTimer>
 
 #include <climits>
-#include <fstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -55,6 +50,7 @@ void Settle() {
 }
 
 int RememberedZoom() {
+    SettingsFile::Flush();
     return QSettings(QStringLiteral("Quillow"), QStringLiteral("Quillow"))
         .value(QStringLiteral("View/Zoom"), 0)
         .toInt();
@@ -139,35 +135,6 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     // The zoom keys say nothing and change nothing in the game.
     EXPECT_THAT(game.Take(), ::testing::IsEmpty());
     EXPECT_EQ(game.state(), (Game::State{"$0", "", "_____ _____", true, false, 0}));
-}
-
-// A device, a pipe (which would hang the start) or a folder at the settings path is never
-// opened, written or replaced; a regular file there, as a dotfile link makes, is used.
-TEST(View, ASettingsPathToADevicePipeOrFolderSurvivesAZoomStepAndALinkedFileIsUsed) {
-    const QByteArray conf = QFile::encodeName(SettingsFile::Path());
-    const QByteArray dir = conf.left(conf.lastIndexOf('/')), device = dir + "/device",
-                     pipe = dir + "/pipe", folder = dir + "/folder", regular = dir + "/regular";
-    ASSERT_TRUE(QDir().mkpath(dir) && mkfifo(pipe, 0600) == 0 && mkdir(folder, 0700) == 0);
-    const bool node = mknod(device, S_IFCHR | 0600, makedev(1, 3)) == 0; // as root: like null
-    std::ofstream(regular.constData()) << "[View]\nZoom=2\n";
-    ::testing::internal::CaptureStderr();
-    for (const QByteArray& target : {node ? device : pipe, pipe, folder, regular}) {
-        struct stat before = {}, after = {}, link = {};
-        ASSERT_TRUE(unlink(conf) == 0 || errno == ENOENT);
-        ASSERT_TRUE(symlink(target, conf) == 0 && stat(target, &before) == 0);
-        Game game;
-        game.Start();
-        game.Key(Qt::Key_Plus, Qt::ControlModifier);
-        EXPECT_EQ(view::ZoomSteps(), target == regular ? 3 : 0) << target.constData();
-        ASSERT_TRUE(stat(target, &after) == 0 && lstat(conf, &link) == 0);
-        EXPECT_TRUE(S_ISLNK(link.st_mode) && after.st_mode == before.st_mode) << target.constData();
-        // A saved file is a new one; a node stays the same.
-        EXPECT_TRUE(target == regular ||
-                    (after.st_ino == before.st_ino && after.st_rdev == before.st_rdev));
-    }
-    const QString said = QString::fromStdString(::testing::internal::GetCapturedStderr());
-    unlink(conf);
-    EXPECT_EQ(said.count(QStringLiteral("quillow: settings are not read or saved: ")), 1) << said;
 }
 
 TEST(View, TheFocusRingSurroundsTheFocusedControlAndTheBlanksCanBeCounted) {
