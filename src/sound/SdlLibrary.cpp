@@ -3,8 +3,6 @@
 
 #include <dlfcn.h>
 
-#include <future>
-
 namespace quillow::sdl {
 
 namespace {
@@ -35,19 +33,10 @@ Loaded Load() {
     return loaded;
 }
 
-const std::shared_future<Loaded>& Loading() {
-    static const std::shared_future<Loaded> loading = std::async(std::launch::async, Load);
-    return loading;
-}
-
 } // namespace
 
-void StartLoading() {
-    Loading();
-}
-
 const Functions* Library(std::string* why) {
-    const Loaded& loaded = Loading().get();
+    static const Loaded loaded = Load();
     if (why)
         *why = loaded.why;
     return loaded.why.empty() ? &loaded.functions : nullptr;

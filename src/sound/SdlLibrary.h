@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// SDL, the sound device's library, loaded at run time (dlopen) on a thread of its own as
-// the game starts. It brings some thirty libraries with it (audio servers, codecs, the
-// display servers' client libraries); loaded beside the window's own start-up, they
-// cost the first window nothing. Every SDL call of the game goes through the functions
-// found here, and the game plays on silently when the library cannot be loaded.
+// SDL, the sound device's library, loaded at run time (dlopen), when the device first
+// opens: on the device's own thread as the game starts (SdlSoundDevice::OpenAside). It
+// brings some thirty libraries with it (audio servers, codecs, the display servers'
+// client libraries); loaded beside the windows' own start-up, they cost the first window
+// nothing. Every SDL call of the game goes through the functions found here, and the game
+// plays on silently when the library cannot be loaded.
 
 #include <SDL.h>
 
@@ -36,11 +37,9 @@ struct Functions {
 #undef QUILLOW_SDL_POINTER
 };
 
-// Starts loading the library on a thread of its own, once, and returns at once.
-void StartLoading();
-
-// The library's functions, once it is loaded: waits for the load StartLoading began, or
-// loads it now. Null when it cannot be loaded; `why` then says why. Safe on any thread.
+// The library's functions: loads it the first time (a caller meanwhile on another thread
+// waits for that load). Null when it cannot be loaded; `why` then says why. Safe on any
+// thread.
 const Functions* Library(std::string* why = nullptr);
 
 } // namespace quillow::sdl
