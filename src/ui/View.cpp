@@ -190,16 +190,20 @@ QFont ScaledFont(const DesignedFont& design, double scale) {
     return found->second;
 }
 
-void Lay(const std::vector<Designed>& design, double scale, QPoint offset) {
+void SetFonts(const std::vector<Designed>& design, double scale) {
     for (const Designed& d : design) {
-        QWidget* c = d.control;
         // The default font at the design size is left unset, as designed.
         if (d.font.family.isEmpty() && d.font.points <= 0 && scale == 1.0)
-            c->setFont(QFont());
+            d.control->setFont(QFont());
         else
-            c->setFont(ScaledFont(d.font, scale));
-        c->setGeometry(Twips(d.left, d.top, d.width, d.height, scale));
+            d.control->setFont(ScaledFont(d.font, scale));
     }
+}
+
+void Lay(const std::vector<Designed>& design, double scale, QPoint offset) {
+    SetFonts(design, scale);
+    for (const Designed& d : design)
+        d.control->setGeometry(Twips(d.left, d.top, d.width, d.height, scale));
     for (const Designed& d : design) {
         QWidget* c = d.control;
         if (!qobject_cast<QGroupBox*>(c->parentWidget()))

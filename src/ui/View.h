@@ -73,6 +73,10 @@ double FitScale(QSize client, QSize designTwips, double zoomFactor);
 
 QFont ScaledFont(const DesignedFont& font, double scale);
 
+// Sets each control of the design in its font at the scale, and places nothing: for a
+// game area that is arranged anew rather than laid out at the design's places.
+void SetFonts(const std::vector<Designed>& design, double scale);
+
 // Places and sizes every control of the design at the scale, sets its font, lets a
 // caption grow to show its whole text, and keeps the controls of a frame below the
 // frame's title. offset moves the controls that stand in the window itself.

@@ -44,10 +44,8 @@ void frmMain::ApplyScale() {
     const QFont menuFont = view::ScaledFont({}, menus);
     if (menuBar()->font() != menuFont) {
         // With room around each title, as around a label (the window's style sees to it).
+        // Each menu takes the font as it opens.
         menuBar()->setFont(menuFont);
-        for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
-            if (menu)
-                menu->setFont(menuFont);
         // The menu bar's new height takes its room from the client area now: the game area
         // is laid out once, at the client area's new size, not now and again when the
         // window's layout catches up.
@@ -63,7 +61,12 @@ void frmMain::ApplyScale() {
     if (scale != scale_ || reflow != reflowed_) {
         scale_ = scale;
         reflowed_ = reflow;
-        view::Lay(design_, scale_);
+        // Rearranged, the controls go straight to their new places: laid out first at
+        // the design's places, each would be resized twice.
+        if (reflowed_)
+            view::SetFonts(design_, scale_);
+        else
+            view::Lay(design_, scale_);
     }
     if (reflowed_) {
         Reflow(scale_, true);
