@@ -182,6 +182,11 @@ void frmMain::BuildControls() {
     mnuCReveal = mnuCheat->addAction(QStringLiteral("Reveal Answer"));
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHAbout = mnuHelp->addAction(QStringLiteral("&About..."));
+    // A menu opens in the menu bar's font, as large as the window's zoom: set as it opens,
+    // not at every zoom step.
+    for (QMenu* menu : {mnuFile, mnuCheat, mnuHelp})
+        connect(menu, &QMenu::aboutToShow, this,
+                [this, menu] { menu->setFont(menuBar()->font()); });
 
     ApplyScale();
 

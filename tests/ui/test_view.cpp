@@ -22,6 +22,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -103,6 +105,10 @@ TEST(View, TheGameAreaScalesWithTheWindowAndTheZoomKeysAreRemembered) {
     EXPECT_GT(w.Scale(), fitted);
     EXPECT_EQ(RememberedZoom(), 1);
     EXPECT_TRUE(w.Reflowed());
+    // A menu opens as large as the menu bar that holds it.
+    w.mnuFile->popup(w.mapToGlobal(QPoint()));
+    EXPECT_EQ(w.mnuFile->font(), w.menuBar()->font());
+    w.mnuFile->hide();
     // Past the fit the game area is rearranged, never panned: at every focus position
     // every control stays in the window. A step that would push one out is not taken.
     for (int i = 0; i < 6; ++i)
