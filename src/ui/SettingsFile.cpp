@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -61,6 +62,11 @@ QString Unsafe(const Identity& file) {
     return {};
 }
 
+// A burst of changes (a zoom key held down, a window dragged across the screen) is saved
+// once it settles for this long, or at once when someone waits for it: one write to the
+// disk, not one per step, and no thread woken at every key.
+constexpr std::chrono::milliseconds Settle{300};
+
 // Each of these is said once in a run, whichever thread finds it first.
 std::atomic<bool> saidUnusable{false}, saidUnsaved{false};
 
@@ -94,6 +100,8 @@ public:
 
 private:
     bool Idle() const { return changes_.empty() && !writing_; }
+    // Has the writer save every change now, without letting the burst settle, and waits.
+    void WaitForSaves(std::unique_lock<std::mutex>& lock);
     void Write();
 
     std::mutex mutex_;
@@ -105,6 +113,7 @@ private:
     QVariantMap values_;  // what the file holds, with our changes
     QVariantMap changes_; // ours, not yet handed to the writer
     bool writing_ = false, stopping_ = false;
+    bool hurry_ = false; // someone waits for the changes: no settling
     long saves_ = 0;
     std::thread writer_;
 };
@@ -119,7 +128,7 @@ void Store::Refresh() {
     std::unique_lock lock(mutex_);
     if (path != path_) {
         // Our changes belong to the old place: they go there first.
-        idle_.wait(lock, [this] { return Idle(); });
+        WaitForSaves(lock);
         path_ = path;
         loaded_ = false;
     }
@@ -151,12 +160,13 @@ void Store::SetValue(const QString& key, const QVariant& value) {
     std::unique_lock lock(mutex_);
     if (!usable_ || (values_.value(key) == value && !changes_.contains(key)))
         return;
+    const bool first = changes_.empty();
     values_.insert(key, value);
     changes_.insert(key, value);
     if (writer_.joinable()) {
-        // A writer busy saving takes this change when it is done; one asleep is woken once
-        // the lock is free for it.
-        const bool asleep = !writing_;
+        // A writer asleep is woken by the first change of a burst; one letting the burst
+        // settle, or busy saving, takes this change with the rest.
+        const bool asleep = first && !writing_;
         lock.unlock();
         if (asleep)
             wake_.notify_one();
@@ -182,6 +192,8 @@ void Store::Write() {
         wake_.wait(lock, [this] { return !changes_.empty() || stopping_; });
         if (changes_.empty())
             return;
+        wake_.wait_for(lock, Settle, [this] { return hurry_ || stopping_; });
+        hurry_ = false;
         const QVariantMap changes = std::exchange(changes_, {});
         const QString path = path_;
         writing_ = true;
@@ -221,9 +233,17 @@ void Store::Write() {
     }
 }
 
+void Store::WaitForSaves(std::unique_lock<std::mutex>& lock) {
+    if (Idle())
+        return;
+    hurry_ = true;
+    wake_.notify_one();
+    idle_.wait(lock, [this] { return Idle(); });
+}
+
 void Store::Flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return Idle(); });
+    WaitForSaves(lock);
 }
 
 void Store::Stop() {

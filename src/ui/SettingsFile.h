@@ -2,7 +2,8 @@
 #pragma once
 // The player's remembered settings (zoom, palette, window place), Quillow/Quillow.conf in
 // the user's configuration folder, kept in memory for the whole program: read once (again
-// only when the file itself changed), and saved by a writer thread so that no key waits.
+// only when the file itself changed), and saved by a writer thread so that no key waits:
+// a burst of changes, such as a zoom key held down, is saved once when it settles.
 // Flush() waits for every change so far to be in the file; the program's end and a
 // SIGTERM, SIGINT or SIGHUP flush before it goes.
 //
