@@ -7,10 +7,12 @@
 //
 // Beside it, in the same run, the floor: a bare window of the same controls (a menu bar,
 // two frames, the labels, the text boxes and the buttons) whose fonts and places are set
-// afresh at each size, with none of the game's own work. BM_RelayoutAgainstTheFloor times
-// the two in turn, game and floor, game and floor, and gives the medians of the UI
-// thread's CPU time per re-layout (a resize) and per zoom step, for both, their ratios,
-// and how often the game area is painted per re-layout.
+// afresh at each size, with none of the game's own work. Zoomed in past the fit, the game
+// rearranges its controls to keep them all in view; the floor then shows the same picture,
+// its controls set straight to the places and the scale the game found for them.
+// BM_RelayoutAgainstTheFloor times the two in turn, game and floor, game and floor, and
+// gives the medians of the UI thread's CPU time per re-layout (a resize) and per zoom
+// step, for both, their ratios, and how often the game area is painted per re-layout.
 
 #include "Compare.h"
 #include "QtBenchMain.h"
@@ -18,6 +20,7 @@
 #include "ui/Twips.h"
 #include "ui/View.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -94,7 +97,15 @@ double ThreadMilliseconds() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// The same controls in a plain window, placed at a scale by the design's twips.
+// Where the game puts its controls one step in past the fit, and at what scale.
+struct Zoomed {
+    double scale = 1.0;
+    std::vector<QRect> places; // in the order of the design
+};
+
+// The same controls and menus in a plain window. At the fit, the controls stand at the
+// design's places at the scale that fills the window; zoomed, at the places and the
+// scale the game found.
 class Floor : public QMainWindow {
 public:
     Floor() {
@@ -122,32 +133,56 @@ public:
             {new QLineEdit(frame), 4560, 2640, 1815, 285},
         };
     }
-    void Lay(double scale) {
-        QFont font = QApplication::font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        menuBar()->setFont(font);
-        for (const Control& c : controls_) {
-            c.widget->setFont(font);
-            c.widget->setGeometry(Twips(c.left, c.top, c.width, c.height, scale));
-        }
+
+    // Zoomed in to what the game showed, or (null) back to the fit.
+    void Zoom(const Zoomed* zoomed) {
+        zoomed_ = zoomed;
+        Arrange();
     }
 
 protected:
+    // The window's layout has given the controls their room by now.
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
-        Lay(view::FitScale(centralWidget()->size(), view::MainDesign, zoom_));
+        Arrange();
     }
 
-public:
-    double zoom_ = 1.0;
-
 private:
+    static QFont Font(double scale) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        return font;
+    }
+    // The menus as large as the controls.
+    void Arrange() {
+        const double fit = view::FitScale(centralWidget()->size(), view::MainDesign, 1.0);
+        const double scale = zoomed_ ? zoomed_->scale : fit;
+        const QFont font = Font(scale);
+        menuBar()->setFont(font);
+        for (std::size_t i = 0; i < controls_.size(); ++i) {
+            const Control& c = controls_[i];
+            c.widget->setFont(font);
+            c.widget->setGeometry(zoomed_ ? zoomed_->places[i]
+                                          : Twips(c.left, c.top, c.width, c.height, scale));
+        }
+    }
+
     struct Control {
         QWidget* widget;
         int left, top, width, height;
     };
     std::vector<Control> controls_;
+    const Zoomed* zoomed_ = nullptr;
 };
+
+// Runs the events until none is left: those that the step posts, and those that they
+// post in turn (a layout asked for, a paint), so that none of one window's work is
+// counted in the other's time.
+void Settle() {
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 20 && events->processEvents(QEventLoop::AllEvents); ++round) {
+    }
+}
 
 // Counts the paints of one control.
 class Paints : public QObject {
@@ -170,13 +205,24 @@ void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
     const QSize sizes[] = {{480, 300}, {800, 500}, {1280, 800}, {1920, 1080}, {1000, 640}};
     std::vector<double> game, bare, gameZoom, bareZoom;
     const auto timed = [](const std::function<void()>& step) {
-        QApplication::processEvents();
+        Settle();
         const double start = ThreadMilliseconds();
         step();
-        QApplication::processEvents();
+        Settle();
         return ThreadMilliseconds() - start;
     };
     Paints paints(w.frmPuzzle), floorPaints(floor.centralWidget()->findChild<QGroupBox*>());
+    // Where the game puts its controls one step in, at the size the zoom steps are taken.
+    Zoomed zoomedIn;
+    w.resize(1280, 800);
+    QApplication::processEvents();
+    w.Zoom(1);
+    zoomedIn.scale = w.Scale();
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w.frmPuzzle, w.Label1, w.txtPuzzle, w.Label2, w.txtCategory, w.cmdSolve, w.Label3,
+             w.txtMoney, w.frmWheel, w.cmdSpin, w.lblWheel, w.Label4, w.txtLetters})
+        zoomedIn.places.push_back(c->geometry());
+    w.Zoom(-1);
     for (auto _ : state) {
         for (const QSize& size : sizes) {
             // The resize is laid out and painted by the events it brings, once.
@@ -187,11 +233,7 @@ void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
         floor.resize(1280, 800);
         for (int direction : {1, -1}) {
             gameZoom.push_back(timed([&] { w.Zoom(direction); }));
-            bareZoom.push_back(timed([&] {
-                floor.zoom_ = direction > 0 ? 1.25 : 1.0;
-                floor.Lay(
-                    view::FitScale(floor.centralWidget()->size(), view::MainDesign, floor.zoom_));
-            }));
+            bareZoom.push_back(timed([&] { floor.Zoom(direction > 0 ? &zoomedIn : nullptr); }));
         }
     }
     // Each round has six re-layouts at a new size (the five, then back to 1280 by 800)
@@ -201,6 +243,15 @@ void BM_RelayoutAgainstTheFloor(benchmark::State& state) {
         double(floorPaints.count) / (8.0 * state.iterations());
     quillow::bench::ReportAgainstFloor(state, "relayout", game, bare);
     quillow::bench::ReportAgainstFloor(state, "zoom", gameZoom, bareZoom);
+    // And each way alone: in (rearranged) and out (back to the design's places).
+    for (int way : {0, 1}) {
+        std::vector<double> game1, bare1;
+        for (std::size_t i = way; i < gameZoom.size(); i += 2) {
+            game1.push_back(gameZoom[i]);
+            bare1.push_back(bareZoom[i]);
+        }
+        quillow::bench::ReportAgainstFloor(state, way == 0 ? "zoom_in" : "zoom_out", game1, bare1);
+    }
 }
 BENCHMARK(BM_RelayoutAgainstTheFloor)->Iterations(100)->Unit(benchmark::kMillisecond);
 
