@@ -228,8 +228,11 @@ void Store::Write() {
             values_.insert(changes_);
         }
         // Unsaved, the file's identity is left as it was: the next read looks again.
-        if (Idle())
+        if (Idle()) {
+            // Whoever waited has every change: the next burst settles again.
+            hurry_ = false;
             idle_.notify_all();
+        }
     }
 }
 
